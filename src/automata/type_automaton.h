@@ -1,0 +1,32 @@
+// The 40 x 24 character screen every mode draws on, and its 960-byte page files.
+#ifndef VELL_TYPE_AUTOMATON_H
+#define VELL_TYPE_AUTOMATON_H
+
+#include <stdint.h>
+#include <string>
+
+#include "automata/automaton.h"
+
+const int text_columns = 40;
+const int text_rows = 24;
+const int text_cells = text_columns * text_rows;
+
+class type_automaton : public event_automaton {
+ public:
+  unsigned char text[text_cells];  // bits 0-6 the character, bit 7 inverse video
+  uint32_t colour[text_cells];     // packed colour per cell
+
+  type_automaton();
+  ~type_automaton() override;
+
+  void clear();
+  void set(int x, int y, std::string s, bool inverse);
+  void set(int x, int y, unsigned char c, bool inverse);
+  void set_centered(int x, int y, int width, std::string s, bool fill, bool inverse);
+  void dump();
+  void save_text(std::string path);
+  void load_text(std::string path);
+  virtual void BackOut();
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "render/glstate.h"
+
+bool gl2 = false;

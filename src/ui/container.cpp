@@ -1,0 +1,4 @@
+#include "ui/container.h"
+
+void clicked(cpShape*, void*) {}
+void wheeled(cpShape*, void*) {}

@@ -1,0 +1,3 @@
+#include "ui/menu.h"
+
+void program_interface() {}

@@ -1,0 +1,4 @@
+#include "ui/widget.h"
+
+bool clickConnected = false;
+KeyboardControl* KeyboardControl::focus = nullptr;
