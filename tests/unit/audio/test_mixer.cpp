@@ -37,7 +37,7 @@ TEST_F(MixerTest, QueuedVoicesEnterFrontLastFirstAndBackInOrder) {
   EXPECT_EQ(live_voices(), (std::vector<noise*>{c, b, a, d, e}));
   EXPECT_TRUE(bgwait.empty());
   EXPECT_TRUE(bgwait_back.empty());
-  for (voice_node* node = soundroot; node->next; node = node->next)
+  for (voice_node* node = soundroot; node; node = node->next)
     EXPECT_EQ(node->start, node->voice == a ? 0 : 256);
 }
 
