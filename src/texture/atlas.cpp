@@ -40,9 +40,11 @@ atlas_map atlas_load(std::string path) {
   char resolved[512];
   internalPathLiteral(resolved, path.c_str());
   TiXmlDocument document(resolved);
-  document.LoadFile();
+  // A parse error can leave part of the tree behind; a half-read dictionary is as
+  // unusable as a missing one.
+  bool read = document.LoadFile();
   TiXmlElement* root = document.FirstChildElement();
-  if (!root) FileBombBox(resolved);
+  if (!read || !root) FileBombBox(resolved);
 
   for (TiXmlElement* page = root->FirstChildElement("atlas"); page;
        page = page->NextSiblingElement("atlas")) {
