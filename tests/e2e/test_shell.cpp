@@ -47,6 +47,10 @@ struct screen_size {
   int width, height;
 };
 
+void PrintTo(const screen_size& s, std::ostream* os) {
+  *os << s.width << "x" << s.height;
+}
+
 class ShellWindow : public testing::TestWithParam<screen_size> {};
 
 TEST_P(ShellWindow, CoversTheDisplayAndCarriesTheCaption) {
@@ -97,6 +101,10 @@ struct start_failure {
   const char* message;
   int status;
 };
+
+void PrintTo(const start_failure& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShellStartFailure : public testing::TestWithParam<start_failure> {};
 

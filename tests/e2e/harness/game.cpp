@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <stdexcept>
 
 #include "e2e/harness/harness.h"
@@ -42,7 +43,8 @@ Game::Game(const Xvfb& xvfb) : Game() {
 
 Game::~Game() {
   kill();
-  if (::testing::Test::HasFailure()) {
+  // An exception on its way out is a failure the framework has not recorded yet.
+  if (::testing::Test::HasFailure() || std::uncaught_exceptions() > 0) {
     fprintf(stderr, "e2e: kept the game's working directory %s\n", dir_.c_str());
   } else {
     std::error_code ignored;

@@ -24,6 +24,12 @@ static std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   return out;
 }
 
+// Writes on standard error without stdio, which is not safe between fork and exec.
+static void say(const char* s) {
+  ssize_t written = write(2, s, strlen(s));
+  (void)written;
+}
+
 // Only async-signal-safe calls between fork and exec: everything is prepared before.
 [[noreturn]] static void exec_child(char* const* argv, char* const* envp, const char* cwd,
                                     const char* out_path, const char* err_path, int pass_fd) {
@@ -39,6 +45,9 @@ static std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   close_range(pass_fd >= 0 ? 4 : 3, ~0U, 0);
   if (cwd[0] && chdir(cwd) != 0) _exit(127);
   execvpe(argv[0], argv, envp);
+  say("cannot execute ");
+  say(argv[0]);
+  say("\n");
   _exit(127);
 }
 

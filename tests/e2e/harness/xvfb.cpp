@@ -50,7 +50,10 @@ Xvfb::Xvfb(int width, int height, int depth) : width_(width), height_(height) {
   log_path_ = log;
 
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("Xvfb: pipe failed");
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    stop();
+    throw std::runtime_error("Xvfb: pipe failed");
+  }
   spawn_options options;
   options.env = inherited_env({});
   options.err_path = log_path_;
@@ -62,6 +65,7 @@ Xvfb::Xvfb(int width, int height, int depth) : width_(width), height_(height) {
   } catch (...) {
     close(fds[0]);
     close(fds[1]);
+    stop();
     throw;
   }
   close(fds[1]);
@@ -79,6 +83,9 @@ Xvfb::Xvfb(int width, int height, int depth) : width_(width), height_(height) {
     stop();
     throw std::runtime_error(why);
   }
+  // What the server really gave, in case it adjusted the size asked for.
+  width_ = DisplayWidth(x_, DefaultScreen(x_));
+  height_ = DisplayHeight(x_, DefaultScreen(x_));
 }
 
 Xvfb::~Xvfb() {
