@@ -22,6 +22,7 @@ struct listener : event_automaton {
 };
 
 struct field : KeyboardControl {
+  field() : KeyboardControl("", false, true) {}
   void key(unsigned short unicode, SDLKey sym) override {
     seen.push_back("widget " + std::to_string(unicode) + " " + std::to_string(sym));
   }

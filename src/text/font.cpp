@@ -1,0 +1,3 @@
+#include "text/font.h"
+
+float uiFontHeight = 0;
