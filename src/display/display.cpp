@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+double debug_floats[3] = {0, 0, 0};
+
 void display_init() {}
 
 void display() {
