@@ -21,4 +21,10 @@ class texture_slice : public slice {
   static std::unordered_map<texture_slice*, texture_slice*> reconstruct_registry;
 };
 
+// A sprite: a rectangle of texture coordinates on a parent's texture, which it shares.
+class subtexture_slice : public texture_slice {
+ public:
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 #endif
