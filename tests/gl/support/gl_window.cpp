@@ -54,6 +54,37 @@ void reset_state() {
   }
 }
 
+void start_frame(bool glsl) {
+  gl2 = glsl;
+  if (glsl) {
+    glEnableVertexAttribArray(0);
+    glcsIs[0] = 1;
+  } else if (glcsIs[0] != 1) {
+    glcsIs[0] = 1;
+    glEnableClientState(GL_VERTEX_ARRAY);
+  }
+}
+
+void pixel_projection() {
+  tqMatrixMode(GL_PROJECTION);
+  tqLoadIdentity();
+  tqOrtho(0, (float)surfacew, 0, (float)surfaceh, -1, 1);
+  tqMatrixMode(GL_MODELVIEW);
+  tqLoadIdentity();
+}
+
+unsigned int solid_texture(rgba colour, int w, int h) {
+  std::vector<rgba> texels((size_t)w * h, colour);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return texture;
+}
+
 std::vector<rgba> read_pixels(int x, int y, int w, int h) {
   std::vector<rgba> out((size_t)w * h);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
