@@ -48,6 +48,12 @@ void States(bool texture, bool colour, bool matrices) {
   array_set(1, colour);
 }
 
+void tqVertexArrayOn() {
+  if (glcsIs[0] == 1) return;
+  glcsIs[0] = 1;
+  if (!gl2) glEnableClientState(glcsEnum[0]);
+}
+
 void tqEnable(unsigned int cap) {
   int i = find(gleEnum, 2, cap);
   if (i >= 0) cap_set(i, true);

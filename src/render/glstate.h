@@ -19,8 +19,12 @@ extern uint8_t glcsIs[3];
 void rinseGl();
 
 // Prepares the enables and arrays for the next vertex-array draw. The vertex array is
-// left alone: the frame display enables it once per frame through glcsIs[0].
+// left alone: it is turned on with tqVertexArrayOn.
 void States(bool texture, bool colour, bool matrices);
+
+// Turns the vertex array on through its record (glcsIs[0]). On the GLSL back end it only
+// records: the position attribute is on in every program from the start.
+void tqVertexArrayOn();
 
 void tqEnable(unsigned int cap);
 void tqDisable(unsigned int cap);

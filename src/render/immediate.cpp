@@ -68,6 +68,9 @@ void ftglEnd() {
   // The caller may have changed GL state directly: state the whole draw afresh.
   rinseGl();
   States(immediateTexture, true, true);
+  // The frame display turns the vertex array on each frame, but a fatal-error screen
+  // during start-up draws its text before the first frame.
+  tqVertexArrayOn();
   const char* base = (const char*)immediate;
   tqVertexPointer(3, GL_FLOAT, sizeof(ImmediateVertex), base);
   if (immediateTexture) tqTexCoordPointer(2, GL_FLOAT, sizeof(ImmediateVertex), base + 12);

@@ -77,6 +77,21 @@ TEST_F(StateLayer, OnlyManagedCapabilitiesAndArraysAreCached) {
   glDisable(GL_DEPTH_TEST);
 }
 
+TEST_F(StateLayer, VertexArrayOnFollowsTheCacheRule) {
+  gltrace::start();
+  tqVertexArrayOn();
+  tqVertexArrayOn();
+  EXPECT_EQ(gltrace::stop(), (Calls{"glEnableClientState(GL_VERTEX_ARRAY)"}));
+  glDisableClientState(GL_VERTEX_ARRAY);
+
+  rinseGl();
+  gl2 = true;
+  gltrace::start();
+  tqVertexArrayOn();
+  EXPECT_EQ(gltrace::stop(), Calls{}) << "the GLSL back end only records it";
+  EXPECT_EQ(glcsIs[0], 1);
+}
+
 TEST_F(StateLayer, GlslStatesPicksTheProgramByItsFlags) {
   gl2 = true;
   States(false, true, false);

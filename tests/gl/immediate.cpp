@@ -66,6 +66,7 @@ TEST_F(Immediate, AQuadDrawsAsTwoTrianglesInItsColour) {
   EXPECT_EQ(calls, (Calls{"glDisable(GL_TEXTURE_2D)",
                           "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
                           "glEnableClientState(GL_COLOR_ARRAY)",
+                          "glEnableClientState(GL_VERTEX_ARRAY)",
                           "glVertexPointer(3, GL_FLOAT, 24, " + gltrace::ptr(base) + ")",
                           "glColorPointer(4, GL_UNSIGNED_BYTE, 24, " + gltrace::ptr(base + 20) + ")",
                           "glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, " +
@@ -104,7 +105,7 @@ TEST_F(Immediate, AttributesStickButTexturingIsPerBatch) {
   const Calls textured = gltrace::stop();
   EXPECT_EQ(textured[0], "glEnable(GL_TEXTURE_2D)");
   EXPECT_EQ(textured[1], "glEnableClientState(GL_TEXTURE_COORD_ARRAY)");
-  EXPECT_EQ(textured[4], "glTexCoordPointer(2, GL_FLOAT, 24, " +
+  EXPECT_EQ(textured[5], "glTexCoordPointer(2, GL_FLOAT, 24, " +
                              gltrace::ptr((const char*)immediate + 12) + ")");
   EXPECT_EQ(gltest::pixel(8, 8), (rgba{0, 200, 0, 255}));
 
@@ -128,8 +129,19 @@ TEST_F(Immediate, AnEmptyBatchStatesButDrawsNothing) {
   ftglBegin(IMMEDIATE_QUADS);
   ftglEnd();
   const Calls calls = gltrace::stop();
-  EXPECT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls.size(), 6u);
   EXPECT_TRUE(gltrace::draws().empty());
+}
+
+TEST_F(Immediate, ABatchBeforeAnyFrameTurnsTheVertexArrayOn) {
+  glDisableClientState(GL_VERTEX_ARRAY);  // as at start-up, before the first frame
+  rinseGl();
+  ftglBegin(IMMEDIATE_QUADS);
+  ftglColor4f(1, 1, 1, 1);
+  quad(0, 0, 8, 8);
+  ftglEnd();
+  EXPECT_EQ(glcsIs[0], 1);
+  EXPECT_EQ(gltest::pixel(4, 4), (rgba{255, 255, 255, 255}));
 }
 
 TEST_F(Immediate, OtherPrimitivesDrawAsArrays) {

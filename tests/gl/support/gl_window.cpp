@@ -56,13 +56,8 @@ void reset_state() {
 
 void start_frame(bool glsl) {
   gl2 = glsl;
-  if (glsl) {
-    glEnableVertexAttribArray(0);
-    glcsIs[0] = 1;
-  } else if (glcsIs[0] != 1) {
-    glcsIs[0] = 1;
-    glEnableClientState(GL_VERTEX_ARRAY);
-  }
+  if (glsl) glEnableVertexAttribArray(0);
+  tqVertexArrayOn();
 }
 
 void pixel_projection() {
