@@ -22,11 +22,12 @@ enum { IMMEDIATE_QUADS = 888 };
 // A batch holds this many vertices; further vertices are dropped.
 enum { IMMEDIATE_CAPACITY = 16384 };
 
-extern ImmediateVertex immediate[IMMEDIATE_CAPACITY];  // the current batch, in order
+// The batch as it stands, for inspection; drawing code uses the calls below.
+extern ImmediateVertex immediate[IMMEDIATE_CAPACITY];  // the vertices given, in order
 extern ImmediateVertex vab;                            // the current attributes
-extern int curr_vertex;
+extern int curr_vertex;                                // vertices since ftglBegin
 extern GLenum curr_prim;
-extern bool immediateTexture;
+extern bool immediateTexture;                          // ftglTexCoord2f since ftglBegin
 
 void ftglBegin(GLenum prim);
 void ftglVertex3f(float x, float y, float z);

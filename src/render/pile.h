@@ -32,8 +32,8 @@ struct linepile : std::vector<float> {
 
 // A quad is four vertices in order around it, drawn as triangles (0, 3, 1), (1, 3, 2).
 struct quadpile : std::vector<float> {
-  // uv holds eight floats, two per corner. A sub-texture gives its corners (left, top),
-  // (left, bottom), (right, bottom), (right, top) to corners 0 to 3.
+  // uv holds eight floats, two per corner ((float*)nullptr for none). A sub-texture
+  // gives (left, top), (left, bottom), (right, bottom), (right, top) to corners 0 to 3.
   void push4(cpVect* corners, bool has_color, uint32_t color, float* uv);
   void push4(cpVect* corners, bool has_color, uint32_t color, subtexture_slice* s);
   void push4(cpRect r, bool has_color, uint32_t color, float* uv);
