@@ -5,9 +5,9 @@
 #include "render/glstate.h"
 #include "render/shaders.h"
 #include "shell/shell.h"
-#include "support/gl_programs.h"
-#include "support/gl_trace.h"
-#include "support/gl_window.h"
+#include "gl/support/gl_programs.h"
+#include "gl/support/gl_trace.h"
+#include "gl/support/gl_window.h"
 
 using Calls = std::vector<std::string>;
 

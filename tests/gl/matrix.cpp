@@ -7,9 +7,9 @@
 #include "render/matrix.h"
 #include "render/shaders.h"
 #include "shell/shell.h"
-#include "support/gl_programs.h"
-#include "support/gl_trace.h"
-#include "support/gl_window.h"
+#include "gl/support/gl_programs.h"
+#include "gl/support/gl_trace.h"
+#include "gl/support/gl_window.h"
 
 static void apply(const float* m, float x, float y, float z, float* out) {
   for (int r = 0; r < 4; r++) out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/controls.h"
+#include "game/program.h"
+#include "shell/shell.h"
+
+namespace {
+
+typedef std::vector<unsigned char> bytes;
+
+void put32(bytes& b, int32_t v) {
+  for (int i = 0; i < 4; i++) b.push_back((unsigned char)((uint32_t)v >> (8 * i)));
+}
+
+void put_record(bytes& b, int32_t device, uint8_t single_fire, int32_t first_key) {
+  put32(b, device);
+  b.push_back(single_fire);
+  b.push_back(0xEE);  // reserved bytes are ignored when read
+  b.push_back(0xEE);
+  b.push_back(0xEE);
+  for (int i = 0; i < BIND_COUNT; i++) {
+    put32(b, i == 0 ? first_key : 1000 + i);
+    put32(b, -1);
+    put32(b, i == 1 ? 2 : -1);
+    put32(b, -1);
+  }
+}
+
+void put_name(bytes& b, const std::string& name) {
+  put32(b, (int32_t)name.size());
+  b.insert(b.end(), name.begin(), name.end());
+}
+
+bytes read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const char* path, const bytes& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write((const char*)b.data(), b.size());
+}
+
+// Each test runs in a fresh working directory with the state program_init leaves
+// before it reads the file.
+class ControlsFile : public ::testing::Test {
+ protected:
+  std::string dir, old;
+  void SetUp() override {
+    char cwd[4096];
+    old = getcwd(cwd, sizeof cwd);
+    dir = ::testing::TempDir() + "controls-XXXXXX";
+    ASSERT_TRUE(mkdtemp(&dir[0]));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    for (int p = 0; p < 2; p++) {
+      defaults[p] = control_record();
+      file_defaults[p] = control_record();
+      file_defaults[p].device = DEVICE_NEVER_SET;
+      file_jnames[p].clear();
+    }
+    set_default_bindings();
+    joysticks.clear();
+    joysticks_by_name.clear();
+  }
+  void TearDown() override {
+    remove(controls_file_name);
+    std::string tmp = std::string(controls_file_name) + ".tmp";
+    remove(tmp.c_str());
+    ASSERT_EQ(chdir(old.c_str()), 0);
+    rmdir(dir.c_str());
+  }
+  void add_joystick(const std::string& name) {
+    joysticks_by_name[name] = (int)joysticks.size();
+    joysticks.push_back(joystick{name});
+  }
+};
+
+TEST_F(ControlsFile, KeyboardRecordsSaveAs316LittleEndianBytes) {
+  push_controls(0);
+  push_controls(1);
+  save_controls();
+  bytes b = read_file(controls_file_name);
+  ASSERT_EQ(b.size(), 316u);
+  EXPECT_EQ(bytes(b.begin(), b.begin() + 8), (bytes{1, 0, 0, 0, 0, 0, 0, 0}));
+  // player 1's record: device -1, single fire 1, reserved zero, first key 'q'
+  EXPECT_EQ(bytes(b.begin() + 8, b.begin() + 20),
+            (bytes{0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 'q', 0, 0, 0}));
+}
+
+TEST_F(ControlsFile, SavedRecordsLoadBackWhole) {
+  defaults[1].bindings[3].key = 'z';
+  push_controls(0);
+  push_controls(1);
+  save_controls();
+  defaults[1].bindings[3].key = 0;
+  load_controls();
+  EXPECT_EQ(defaults[1].bindings[3].key, 'z');
+  EXPECT_EQ(defaults[1].single_fire, 1);
+  EXPECT_EQ(defaults[0].bindings[0].key, 'q');
+}
+
+TEST_F(ControlsFile, UnusableFilesChangeNothing) {
+  bytes version2;
+  put32(version2, 2);
+  put_name(version2, "");
+  put_record(version2, -1, 0, 'x');
+  bytes truncated;
+  put32(truncated, 1);
+  put_name(truncated, "");
+  put_record(truncated, -1, 0, 'x');
+  truncated.resize(truncated.size() - 1);
+  bytes negative;
+  put32(negative, 1);
+  put32(negative, -5);
+  put_record(negative, -1, 0, 'x');
+  bytes past_end;
+  put32(past_end, 1);
+  put32(past_end, 400);
+  put_record(past_end, -1, 0, 'x');
+  for (const bytes& file : {version2, truncated, negative, past_end, bytes{1, 0}}) {
+    write_file(controls_file_name, file);
+    load_controls();
+    EXPECT_EQ(defaults[0].bindings[0].key, 'q');
+    EXPECT_EQ(file_defaults[0].device, DEVICE_NEVER_SET);
+  }
+}
+
+TEST_F(ControlsFile, MissingFileKeepsDefaults) {
+  load_controls();
+  EXPECT_EQ(defaults[0].bindings[0].key, 'q');
+  EXPECT_EQ(defaults[1].bindings[0].key, 'p');
+  EXPECT_EQ(file_defaults[1].device, DEVICE_NEVER_SET);
+}
+
+TEST_F(ControlsFile, OverlongNameIsSkippedAndTheNextRecordStaysAligned) {
+  bytes b;
+  put32(b, 1);
+  put_name(b, std::string(600, 'j'));
+  put_record(b, -1, 1, 'x');
+  put_name(b, "");
+  put_record(b, -1, 1, 'y');
+  write_file(controls_file_name, b);
+  load_controls();
+  EXPECT_EQ(defaults[0].bindings[0].key, 'q');  // its record is not applied
+  EXPECT_EQ(defaults[1].bindings[0].key, 'y');
+}
+
+TEST_F(ControlsFile, JoystickRecordFollowsItsNameToANewIndex) {
+  add_joystick("pad A");
+  add_joystick("pad B");
+  bytes b;
+  put32(b, 1);
+  put_name(b, "pad B");
+  put_record(b, 0, 0, 0);  // saved when pad B was device 0
+  put_name(b, "pad A");
+  put_record(b, -1, 0, 0);  // a keyboard record with a present joystick's name
+  write_file(controls_file_name, b);
+  load_controls();
+  EXPECT_EQ(defaults[0].device, 1);
+  EXPECT_EQ(defaults[0].bindings[1].axis, 2);
+  EXPECT_EQ(defaults[1].device, 0);
+}
+
+TEST_F(ControlsFile, AbsentJoystickIsNotAppliedAndIsWrittenBackUnchanged) {
+  bytes b;
+  put32(b, 1);
+  put_name(b, "gone pad");
+  put_record(b, 3, 1, 0);
+  put_name(b, "");
+  put_record(b, -2, 0, 0);
+  write_file(controls_file_name, b);
+  load_controls();
+  EXPECT_EQ(defaults[0].device, DEVICE_KEYBOARD);
+  EXPECT_EQ(defaults[1].bindings[0].key, 'p');  // never set: not applied
+  save_controls();
+  bytes again = read_file(controls_file_name);
+  // Only the reserved bytes differ: they are written as zero.
+  const size_t first = 8 + 8, second = first + 152 + 4;  // where the records start
+  for (size_t record : {first, second})
+    for (size_t reserved = 5; reserved < 8; reserved++) b[record + reserved] = 0;
+  EXPECT_EQ(again, b);
+}
+
+TEST_F(ControlsFile, PushControlsNamesOnlyKnownJoysticks) {
+  add_joystick("pad");
+  defaults[0].device = 0;
+  defaults[1].device = 5;  // no such device
+  push_controls(0);
+  push_controls(1);
+  EXPECT_EQ(file_jnames[0], "pad");
+  EXPECT_EQ(file_jnames[1], "");
+}
+
+TEST_F(ControlsFile, FailedSaveKeepsThePreviousFile) {
+  push_controls(0);
+  push_controls(1);
+  save_controls();
+  bytes before = read_file(controls_file_name);
+  // A directory where the temporary file goes makes the save fail.
+  std::string tmp = std::string(controls_file_name) + ".tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  defaults[0].bindings[0].key = 'k';
+  push_controls(0);
+  save_controls();
+  rmdir(tmp.c_str());
+  EXPECT_EQ(read_file(controls_file_name), before);
+}
+
+}  // namespace
