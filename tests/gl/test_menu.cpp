@@ -8,31 +8,17 @@
 #include <fstream>
 #include <string>
 
-#include <GL/gl.h>
-
 #include "automata/automaton.h"
 #include "display/display.h"
 #include "game/controls.h"
 #include "game/program.h"
+#include "gl/support/gl_window.h"
 #include "shell/shell.h"
 #include "text/font.h"
 #include "ui/capture.h"
 #include "ui/menu.h"
 
 namespace {
-
-void open_window() {
-  static bool open = false;
-  if (open) return;
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Surface* s = SDL_SetVideoMode(800, 600, 0, SDL_OPENGL);
-  ASSERT_NE(s, nullptr) << SDL_GetError();
-  surfacew = s->w;
-  surfaceh = s->h;
-  aspect = (double)surfaceh / surfacew;
-  glViewport(0, 0, surfacew, surfaceh);
-  open = true;
-}
 
 // Every pending event through the shell's routing, as one pass of the loop.
 void route_pending() {
@@ -68,8 +54,8 @@ class MenuByEvents : public ::testing::Test {
   char dir[64] = "/tmp/vell-menu-XXXXXX";
   std::string home;
 
+  static void SetUpTestSuite() { gltest::open_window(800, 600); }
   void SetUp() override {
-    open_window();
     uiSpace = cpSpaceNew();
     uiFontHeight = 18;
     char cwd[4096];

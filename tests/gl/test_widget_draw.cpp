@@ -3,14 +3,14 @@
 
 #include <GL/gl.h>
 
-#include "gl/support/gl_window_texture.h"
+#include "gl/support/gl_window.h"
 #include "texture/slice.h"
 #include "ui/widget.h"
 
 namespace {
 
 TEST(CheckIcons, LoadedOnceAndSharedByEveryCheckBox) {
-  texture_test_window();
+  gltest::open_window(320, 240);
   EXPECT_EQ(iChecked, nullptr);
   CheckControl* a = new CheckControl("a", true, nullptr);
   ASSERT_NE(iChecked, nullptr);
