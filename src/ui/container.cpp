@@ -1,5 +1,6 @@
 #include "ui/container.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <algorithm>
 
@@ -38,14 +39,14 @@ static double column_row_y(double top, int i) {
 }
 
 ContainerBase::ContainerBase(cpSpace* space, double x)
-    : space(space), body(cp53HitBodyNew()), x(x / aspect), y(0) {}
+    : space(space), body(cp53BodyNew(INFINITY, INFINITY)), x(x / aspect), y(0) {}
 
 ContainerBase::~ContainerBase() {
   for (ControlBase* w : children) {
     w->disconnect(space);
     delete w;
   }
-  cpBodyFree(body);
+  cp53BodyFree(body);
 }
 
 void ContainerBase::add(ControlBase* w) {
@@ -55,9 +56,9 @@ void ContainerBase::add(ControlBase* w) {
 void ContainerBase::place(ControlBase* w, double px, double py, const cpVect* verts) {
   w->x = px;
   w->y = py;
-  w->shape = cp53HitBoxNew(body, verts, cpv(px, py));
-  cpShapeSetUserData(w->shape, w);
-  cp53HitBoxAdd(space, w->shape);
+  w->shape = cp53PolyShapeNew(body, 4, verts, cpv(px, py));
+  cp53ShapeSetUserData(w->shape, w);
+  cp53SpaceAddStaticShape(space, w->shape);
 }
 
 void ContainerBase::commit() {
@@ -150,7 +151,7 @@ void ScrollContainer::scrollBy(int d) {
 }
 
 void clicked(cpShape* shape, void*) {
-  ControlBase* w = (ControlBase*)cpShapeGetUserData(shape);
+  ControlBase* w = (ControlBase*)cp53ShapeGetUserData(shape);
   if (!w || w->hidden) return;
   if (w->boxed || !w->label.empty()) clickConnected = true;
   w->click();
@@ -159,6 +160,6 @@ void clicked(cpShape* shape, void*) {
 // Any box under the wheel takes the turn, even one that is hidden.
 void wheeled(cpShape* shape, void* data) {
   clickConnected = true;
-  ControlBase* w = (ControlBase*)cpShapeGetUserData(shape);
+  ControlBase* w = (ControlBase*)cp53ShapeGetUserData(shape);
   if (w && !w->hidden) w->wheel((int)(intptr_t)data);
 }

@@ -40,8 +40,8 @@ void ControlBase::wheel(int) {}
 
 void ControlBase::disconnect(cpSpace* space) {
   if (!shape) return;
-  cp53HitBoxRemove(space, shape);
-  cpShapeFree(shape);
+  cp53SpaceRemoveStaticShape(space, shape);
+  cp53ShapeFree(shape);
   shape = nullptr;
 }
 

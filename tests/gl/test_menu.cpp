@@ -56,7 +56,7 @@ class MenuByEvents : public ::testing::Test {
 
   static void SetUpTestSuite() { gltest::open_window(800, 600); }
   void SetUp() override {
-    uiSpace = cpSpaceNew();
+    uiSpace = cp53SpaceNew();
     uiFontHeight = 18;
     char cwd[4096];
     home = getcwd(cwd, sizeof cwd);
@@ -68,7 +68,7 @@ class MenuByEvents : public ::testing::Test {
     program_interface();
     for (automaton* a : automata) a->die();
     automata_deletion_pass();
-    cpSpaceFree(uiSpace);
+    cp53SpaceFree(uiSpace);
     uiSpace = nullptr;
     unlink(controls_file_name);
     EXPECT_EQ(chdir(home.c_str()), 0);

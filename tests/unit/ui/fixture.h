@@ -14,7 +14,7 @@
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    uiSpace = cpSpaceNew();
+    uiSpace = cp53SpaceNew();
     surfacew = 1280;
     surfaceh = 800;
     aspect = (double)surfaceh / surfacew;
@@ -25,7 +25,7 @@ class UiTest : public ::testing::Test {
   void TearDown() override {
     KeyboardControl::focus = nullptr;
     SDL_SetModState(KMOD_NONE);
-    cpSpaceFree(uiSpace);
+    cp53SpaceFree(uiSpace);
     uiSpace = nullptr;
   }
 

@@ -32,7 +32,7 @@ std::vector<probe*> fill(C* c, int n) {
 
 int shapes_in(cpSpace* space) {
   int n = 0;
-  cp53SpaceEachHitBox(space, [](void*, void* count) { ++*(int*)count; }, &n);
+  cp53SpaceHashEachStatic(space, [](void*, void* count) { ++*(int*)count; }, &n);
   return n;
 }
 
@@ -54,22 +54,22 @@ TEST_F(Layout, ColumnCentresItsBoxesWithGaps) {
     for (int i = 0; i < c.n; i++) {
       EXPECT_NEAR(w[i]->y, c.ys[i], 1e-7);
       EXPECT_EQ(w[i]->x, 0.5 / aspect);
-      EXPECT_EQ(cpShapeGetUserData(w[i]->shape), w[i]);
+      EXPECT_EQ(cp53ShapeGetUserData(w[i]->shape), w[i]);
     }
   }
   EXPECT_EQ(shapes_in(uiSpace), 0);  // each container took its boxes with it
 }
 
-TEST_F(Layout, HitBoxesKeepTheirCornersInTheOrderGiven) {
+TEST_F(Layout, HitBoxesAreTheTablesMovedToTheWidget) {
   EXPECT_EQ(button_verts[0].x, (double)(-0.45f / 2));
   EXPECT_NEAR(button_verts[0].x, -0.224999994, 1e-9);
-  ContainerBase column(uiSpace, 0);
-  std::vector<probe*> w = fill(&column, 1);
-  for (int i = 0; i < 4; i++) {
-    cpVect v = cp53HitBoxVert(w[0]->shape, i);
-    EXPECT_EQ(v.x, button_verts[i].x);
-    EXPECT_EQ(v.y, button_verts[i].y);
-  }
+  ContainerBase column(uiSpace, 0.5);
+  std::vector<probe*> w = fill(&column, 2);
+  cpBB bb = cp53ShapeGetBB(w[1]->shape);
+  EXPECT_EQ(bb.l, w[1]->x + button_verts[0].x);
+  EXPECT_EQ(bb.r, w[1]->x + button_verts[2].x);
+  EXPECT_EQ(bb.b, w[1]->y + button_verts[0].y);
+  EXPECT_EQ(bb.t, w[1]->y + button_verts[2].y);
 }
 
 TEST_F(Layout, XIsAFractionOfTheHalfWidth) {
@@ -87,7 +87,7 @@ TEST_F(Layout, TwoColumnsOfSquares) {
     EXPECT_NEAR(w[i]->x, expect[i][0], 1e-7);
     EXPECT_NEAR(w[i]->y, expect[i][1], 1e-7);
   }
-  EXPECT_NEAR(cp53HitBoxVert(w[0]->shape, 2).x, -0.02, 1e-7);  // 0.04 between the squares
+  EXPECT_NEAR(cp53ShapeGetBB(w[0]->shape).r, -0.02, 1e-7);  // 0.04 between the squares
 }
 
 TEST_F(Layout, RowsAtTextPitch) {
@@ -96,9 +96,9 @@ TEST_F(Layout, RowsAtTextPitch) {
   std::vector<probe*> w = fill(&rows, 14);
   EXPECT_NEAR(rows.halfHeight, 0.315, 1e-6);
   for (int k = 0; k < 14; k++) EXPECT_NEAR(w[k]->y, (7 - k) * 0.045, 1e-6) << k;
-  cpVect corner = cp53HitBoxVert(w[0]->shape, 2);
-  EXPECT_NEAR(corner.x, 360.0 / 1280, 1e-7);
-  EXPECT_NEAR(corner.y - w[0]->y, 0.0225, 1e-7);
+  cpBB bb = cp53ShapeGetBB(w[0]->shape);
+  EXPECT_NEAR(bb.r, 360.0 / 1280, 1e-7);
+  EXPECT_NEAR(bb.t - w[0]->y, 0.0225, 1e-7);
 }
 
 TEST_F(Layout, ScrollWindowShowsSixRowsWhenSevenWillNotDo) {
