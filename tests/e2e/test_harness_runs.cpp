@@ -42,7 +42,7 @@ bool names(const std::vector<std::string>& env, const std::string& name) {
 TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   Xvfb x(1024, 768);
   Game game(x);
-  game.remove_data("glows-1.png");
+  game.remove_data("level2.svg");
   game.put_data("extra.xml", "<extra/>");
   game.write_file("controls.obj", "not a controls file");
   game.set_env("VELL_E2E_PROBE", "yes");
@@ -53,7 +53,7 @@ TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   fs::path dir = fs::canonical(game.dir());
   EXPECT_EQ((dir / "bin" / "vell").string(), link_target("/proc/" + std::to_string(game.pid()) + "/exe"));
   EXPECT_EQ(dir.string(), link_target("/proc/" + std::to_string(game.pid()) + "/cwd"));
-  EXPECT_FALSE(fs::exists(dir / "bin" / "data" / "glows-1.png"));
+  EXPECT_FALSE(fs::exists(dir / "bin" / "data" / "level2.svg"));
   std::ifstream extra(dir / "bin" / "data" / "extra.xml");
   std::stringstream text;
   text << extra.rdbuf();
@@ -67,9 +67,8 @@ TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   EXPECT_TRUE(has(env, "SDL_DISKAUDIOFILE=" + game.dir() + "/audio.raw"));
   EXPECT_FALSE(names(env, "SDL_DISKAUDIODELAY"));
 
-  // Without its glow page the game waits on the fatal file screen, which a key ends.
   ASSERT_TRUE(x.key("Escape"));
-  EXPECT_EQ(1, game.wait_exit(15));
+  EXPECT_EQ(0, game.wait_exit(15));
 }
 
 TEST(HarnessRuns, KillEndsAGameThatDoesNotExit) {
