@@ -196,4 +196,27 @@ TEST_F(HitTest, MiddleButtonOverANumericFieldChangesNothing) {
   EXPECT_EQ(w->value, 6);
 }
 
+// Two boxes under one point, each of which takes the other's hit box away when clicked:
+// the press reaches whichever comes first and never the box that is gone.
+TEST_F(HitTest, ABoxRemovedByAnEarlierClickIsSkipped) {
+  struct remover : probe {
+    ControlBase* other = nullptr;
+    void click() override {
+      probe::click();
+      other->disconnect(uiSpace);
+    }
+  };
+  ContainerBase a(uiSpace, 0), b(uiSpace, 0);
+  remover* ra = new remover;
+  remover* rb = new remover;
+  ra->other = rb;
+  rb->other = ra;
+  a.add(ra);
+  b.add(rb);
+  a.commit();
+  b.commit();
+  EXPECT_TRUE(press(cpv(0, 0)));
+  EXPECT_EQ(ra->clicks + rb->clicks, 1);
+}
+
 }  // namespace
