@@ -1,0 +1,110 @@
+// Voices: synthesised sounds, each adding its next output sample to the mixer's sum.
+#ifndef VELL_VOICE_H
+#define VELL_VOICE_H
+
+#include <atomic>
+#include <memory>
+
+#include <stdint.h>
+
+// A holder's grip on a voice it has handed to the mixer. The mixer may delete the voice
+// at any buffer (it ran out, or every sound was killed), so the grip never points at
+// the voice: it shares a flag with it that the mixer reads once per buffer.
+class voice_handle {
+ public:
+  voice_handle() {}
+  explicit voice_handle(std::shared_ptr<std::atomic<bool>> flag) : flag(std::move(flag)) {}
+  // The mixer ends the voice at its next buffer; harmless once the voice is gone.
+  void stop() {
+    if (flag) flag->store(true, std::memory_order_relaxed);
+  }
+  bool holds() const { return flag != nullptr; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> flag;
+};
+
+class noise {
+ public:
+  int flags;      // the creator's word, carried along and never interpreted
+  int remaining;  // samples left; the mixer deletes the voice once it is below 1
+  int length;     // total samples; a fading voice plays at remaining / length
+  // Set only by hold(), before hand-over; the mixer reads it once per buffer.
+  std::shared_ptr<std::atomic<bool>> stop_flag;
+
+  noise(int flags, int length) : flags(flags), remaining(length), length(length) {}
+  virtual void to(double& acc) = 0;
+  virtual void boundary(int) {}
+  virtual noise* clone(unsigned flags) = 0;
+  virtual ~noise() {}
+
+  // Call on the main thread before the voice is queued; every grip shares one flag.
+  voice_handle hold();
+};
+
+// Square wave fading linearly to silence; every wave starts with its negative half.
+class sqtone : public noise {
+ public:
+  int half_period;  // samples, at least 1
+  double amp;
+
+  sqtone(int flags, int length, int half_period, double amp)
+      : noise(flags, length), half_period(half_period), amp(amp) {}
+  double sample();
+  void to(double& acc) override { acc += sample(); }
+  sqtone* clone(unsigned flags) override;
+};
+
+// Square wave whose half period changes by delta at every every-th flip. It flips on
+// the mixer's clock, so it starts with its positive half at its first sample.
+class slidetone : public noise {
+ public:
+  int period;  // current half period in samples
+  int hold;    // samples during which the voice does not age
+  int every;   // at least 1
+  int delta;
+  int64_t next_flip = 0;  // value of tapping at the next flip; 64-bit like the clock
+  int sign = -1;
+  int flips = 0;
+  double amp;
+
+  slidetone(int flags, int length, int period, int hold, int every, int delta, double amp)
+      : noise(flags, length), period(period), hold(hold), every(every), delta(delta),
+        amp(amp) {}
+  double sample();
+  void to(double& acc) override { acc += sample(); }
+  slidetone* clone(unsigned flags) override;
+};
+
+// Endless square wave: it never fades nor counts down, so only a stop or a kill ends it.
+class fluttertone : public noise {
+ public:
+  int half_period;  // (int)(x * 100 + 1)
+  double amp;
+  double x;
+  int counter = 0;  // samples produced
+  bool mute = false;
+
+  fluttertone(int flags, int length, double x, double amp)
+      : noise(flags, length), half_period((int)(x * 100 + 1)), amp(amp), x(x) {}
+  void to(double& acc) override;
+  fluttertone* clone(unsigned flags) override;
+};
+
+// Sample-and-hold noise fading linearly: a new random level every step samples.
+class notone : public noise {
+ public:
+  int next_step;  // value of remaining at which the next level is drawn
+  int step;
+  double amp;
+  double level = 0;  // in [-1, 1]
+
+  // Draws the first level at once, from random().
+  notone(int flags, int length, int step, int next_step, double amp);
+  double sample();
+  void to(double& acc) override { acc += sample(); }
+  notone* clone(unsigned flags) override;
+  void stairstep();
+};
+
+#endif
