@@ -1,0 +1,33 @@
+// Atlases: one texture page with its named sprites, listed in the atlas dictionary.
+#ifndef VELL_ATLAS_H
+#define VELL_ATLAS_H
+
+#include <string>
+#include <unordered_map>
+
+#include "texture/slice.h"
+
+typedef std::unordered_map<std::string, subtexture_slice*> sprite_map;
+
+struct texture_atlas {
+  texture_slice* slice = nullptr;  // the page
+  sprite_map subs = sprite_map(100);
+};
+
+typedef std::unordered_map<std::string, texture_atlas*> atlas_map;
+
+// Reads the dictionary called path (a resource name) and loads, uploads and cuts every
+// atlas page it lists, keyed by the page's file name. An unreadable dictionary or page
+// ends in the fatal file screen.
+atlas_map atlas_load(std::string path);
+
+// The atlas filed under name; a dictionary without it ends in the fatal file screen
+// naming the page, since the display cannot start without it.
+texture_atlas* atlas_require(const atlas_map& atlases, const char* name);
+
+// The glow page keeps its colour in the low three bytes: (R, G, B, A) -> (0, R, G, B).
+void glow_pixels(slice* page);
+// Any other page: a pixel with alpha 0 becomes 0 in all four bytes.
+void clear_transparent_pixels(slice* page);
+
+#endif
