@@ -14,6 +14,16 @@ void point_query_trampoline(cpShape* shape, cpVect, cpFloat, cpVect, void* data)
   point_query_call* call = (point_query_call*)data;
   call->func(shape, call->data);
 }
+
+// The library now clears a body's force after integrating it; this integration puts the
+// force back, so a force applied once acts through every step until it is reset.
+void held_force_velocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+  cpVect force = cpBodyGetForce(body);
+  cpFloat torque = cpBodyGetTorque(body);
+  cpBodyUpdateVelocity(body, gravity, damping, dt);
+  cpBodySetForce(body, force);
+  cpBodySetTorque(body, torque);
+}
 }  // namespace
 
 void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Group group,
@@ -22,3 +32,118 @@ void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Gr
   point_query_call call = {func, data};
   cpSpacePointQuery(space, point, 0, cp53Filter(group, layers), point_query_trampoline, &call);
 }
+
+cpSpace* cp53SpaceNew() { return cpSpaceNew(); }
+void cp53SpaceFree(cpSpace* space) { cpSpaceFree(space); }
+void cp53SpaceSetGravity(cpSpace* space, cpVect gravity) { cpSpaceSetGravity(space, gravity); }
+void cp53SpaceStep(cpSpace* space, cpFloat dt) { cpSpaceStep(space, dt); }
+void cp53SpaceAddBody(cpSpace* space, cpBody* body) { cpSpaceAddBody(space, body); }
+void cp53SpaceRemoveBody(cpSpace* space, cpBody* body) { cpSpaceRemoveBody(space, body); }
+bool cp53SpaceContainsBody(cpSpace* space, cpBody* body) {
+  return cpSpaceContainsBody(space, body);
+}
+void cp53SpaceAddShape(cpSpace* space, cpShape* shape) { cpSpaceAddShape(space, shape); }
+void cp53SpaceRemoveShape(cpSpace* space, cpShape* shape) { cpSpaceRemoveShape(space, shape); }
+void cp53SpaceAddStaticShape(cpSpace* space, cpShape* shape) { cpSpaceAddShape(space, shape); }
+void cp53SpaceRemoveStaticShape(cpSpace* space, cpShape* shape) {
+  cpSpaceRemoveShape(space, shape);
+}
+
+void cp53SpaceEachShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data) {
+  cpSpaceEachShape(space, func, data);
+}
+
+void cp53SpaceEachBody(cpSpace* space, cp53BodyIteratorFunc func, void* data) {
+  cpSpaceEachBody(space, func, data);
+}
+
+void cp53SpaceAddCollisionHandler(cpSpace* space, cpCollisionType a, cpCollisionType b,
+                                  cpCollisionBeginFunc begin, cpCollisionPreSolveFunc pre_solve,
+                                  cpCollisionPostSolveFunc post_solve,
+                                  cpCollisionSeparateFunc separate, void* data) {
+  cpCollisionHandler* h = cpSpaceAddCollisionHandler(space, a, b);
+  if (begin) h->beginFunc = begin;
+  if (pre_solve) h->preSolveFunc = pre_solve;
+  if (post_solve) h->postSolveFunc = post_solve;
+  if (separate) h->separateFunc = separate;
+  h->userData = data;
+}
+
+// The library swaps the arbiter's shapes to the handler's type order itself.
+void cp53ArbiterGetShapes(const cpArbiter* arb, cpShape** a, cpShape** b) {
+  cpArbiterGetShapes(arb, a, b);
+}
+
+cpBody* cp53BodyNew(cpFloat mass, cpFloat moment) {
+  if (mass == INFINITY) return cpBodyNewStatic();  // an infinite mass would abort
+  cpBody* body = cpBodyNew(mass, moment);
+  cpBodySetVelocityUpdateFunc(body, held_force_velocity);
+  return body;
+}
+
+void cp53BodyFree(cpBody* body) { cpBodyFree(body); }
+bool cp53BodyIsStatic(const cpBody* body) {
+  return cpBodyGetType((cpBody*)body) == CP_BODY_TYPE_STATIC;
+}
+cpFloat cp53BodyGetMass(const cpBody* body) { return cpBodyGetMass(body); }
+void cp53BodySetMass(cpBody* body, cpFloat mass) { cpBodySetMass(body, mass); }
+cpVect cp53BodyGetPos(const cpBody* body) { return cpBodyGetPosition(body); }
+void cp53BodySetPos(cpBody* body, cpVect pos) { cpBodySetPosition(body, pos); }
+cpVect cp53BodyGetVel(const cpBody* body) { return cpBodyGetVelocity(body); }
+void cp53BodySetVel(cpBody* body, cpVect vel) { cpBodySetVelocity(body, vel); }
+cpVect cp53BodyGetRot(const cpBody* body) { return cpBodyGetRotation(body); }
+void* cp53BodyGetUserData(const cpBody* body) { return cpBodyGetUserData(body); }
+void cp53BodySetUserData(cpBody* body, void* data) { cpBodySetUserData(body, data); }
+cpVect cp53BodyGetForce(const cpBody* body) { return cpBodyGetForce(body); }
+
+void cp53BodyResetForces(cpBody* body) {
+  cpBodySetForce(body, cpvzero);
+  cpBodySetTorque(body, 0);
+}
+
+void cp53BodyApplyForce(cpBody* body, cpVect force, cpVect r) {
+  cpBodySetForce(body, cpvadd(cpBodyGetForce(body), force));
+  cpBodySetTorque(body, cpBodyGetTorque(body) + cpvcross(r, force));
+}
+
+void cp53BodySetVelocityFunc(cpBody* body, cpBodyVelocityFunc func) {
+  cpBodySetVelocityUpdateFunc(body, func ? func : held_force_velocity);
+}
+
+cpShape* cp53PolyShapeNew(cpBody* body, int count, const cpVect* verts, cpVect offset) {
+  return cpPolyShapeNew(body, count, verts, cpTransformTranslate(offset), 0);
+}
+
+void cp53ShapeFree(cpShape* shape) { cpShapeFree(shape); }
+cpBody* cp53ShapeGetBody(const cpShape* shape) { return cpShapeGetBody(shape); }
+cpBB cp53ShapeGetBB(const cpShape* shape) { return cpShapeGetBB(shape); }
+void cp53ShapeSetElasticity(cpShape* shape, cpFloat e) { cpShapeSetElasticity(shape, e); }
+cpFloat cp53ShapeGetElasticity(const cpShape* shape) { return cpShapeGetElasticity(shape); }
+void cp53ShapeSetFriction(cpShape* shape, cpFloat u) { cpShapeSetFriction(shape, u); }
+cpFloat cp53ShapeGetFriction(const cpShape* shape) { return cpShapeGetFriction(shape); }
+void cp53ShapeSetCollisionType(cpShape* shape, cpCollisionType type) {
+  cpShapeSetCollisionType(shape, type);
+}
+cpCollisionType cp53ShapeGetCollisionType(const cpShape* shape) {
+  return cpShapeGetCollisionType(shape);
+}
+
+void cp53ShapeSetLayers(cpShape* shape, cp53Layers layers) {
+  cpShapeFilter f = cpShapeGetFilter(shape);
+  f.categories = f.mask = layers;
+  cpShapeSetFilter(shape, f);
+}
+
+cp53Layers cp53ShapeGetLayers(const cpShape* shape) {
+  return (cp53Layers)cpShapeGetFilter(shape).categories;
+}
+
+void cp53ShapeSetGroup(cpShape* shape, cp53Group group) {
+  cpShapeFilter f = cpShapeGetFilter(shape);
+  f.group = group;
+  cpShapeSetFilter(shape, f);
+}
+
+cp53Group cp53ShapeGetGroup(const cpShape* shape) { return cpShapeGetFilter(shape).group; }
+int cp53PolyShapeGetNumVerts(const cpShape* shape) { return cpPolyShapeGetCount(shape); }
+cpVect cp53PolyShapeGetVert(const cpShape* shape, int i) { return cpPolyShapeGetVert(shape, i); }

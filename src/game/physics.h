@@ -1,5 +1,6 @@
 // The one place that speaks Chipmunk 7: the rest of the game calls the older interface
 // it was written for through these cp53 helpers, so each difference is handled here.
+// Other files include this header for the library's types and inline vector helpers only.
 #ifndef VELL_PHYSICS_H
 #define VELL_PHYSICS_H
 
@@ -19,5 +20,75 @@ cpShapeFilter cp53Filter(cp53Group group, cp53Layers layers);
 typedef void (*cp53PointQueryFunc)(cpShape* shape, void* data);
 void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Group group,
                          cp53PointQueryFunc func, void* data);
+
+// Spaces. Freeing a space leaves its bodies and shapes to their owner, as it always did.
+cpSpace* cp53SpaceNew();
+void cp53SpaceFree(cpSpace* space);
+void cp53SpaceSetGravity(cpSpace* space, cpVect gravity);
+void cp53SpaceStep(cpSpace* space, cpFloat dt);
+void cp53SpaceAddBody(cpSpace* space, cpBody* body);
+void cp53SpaceRemoveBody(cpSpace* space, cpBody* body);
+bool cp53SpaceContainsBody(cpSpace* space, cpBody* body);
+void cp53SpaceAddShape(cpSpace* space, cpShape* shape);
+void cp53SpaceRemoveShape(cpSpace* space, cpShape* shape);
+// Static shapes hang on a static body (see cp53BodyNew) that is never added itself.
+void cp53SpaceAddStaticShape(cpSpace* space, cpShape* shape);
+void cp53SpaceRemoveStaticShape(cpSpace* space, cpShape* shape);
+
+// Every shape of the space, moving and static; func must not add or remove anything.
+typedef void (*cp53ShapeIteratorFunc)(cpShape* shape, void* data);
+void cp53SpaceEachShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data);
+typedef void (*cp53BodyIteratorFunc)(cpBody* body, void* data);
+void cp53SpaceEachBody(cpSpace* space, cp53BodyIteratorFunc func, void* data);
+
+// Collision handlers for the pair of types (a, b): a null function keeps the library's
+// default. The handler sees the shapes in this order (cp53ArbiterGetShapes), whichever
+// of the two shapes the library found first; a pre-solve result of false ignores the
+// contact for this step.
+void cp53SpaceAddCollisionHandler(cpSpace* space, cpCollisionType a, cpCollisionType b,
+                                  cpCollisionBeginFunc begin, cpCollisionPreSolveFunc pre_solve,
+                                  cpCollisionPostSolveFunc post_solve,
+                                  cpCollisionSeparateFunc separate, void* data);
+void cp53ArbiterGetShapes(const cpArbiter* arb, cpShape** a, cpShape** b);
+
+// Bodies. Infinite mass makes a static body (it cannot be simulated); any other mass a
+// simulated one, whose force stays applied until cp53BodyResetForces, through every
+// step, as the older library kept it.
+cpBody* cp53BodyNew(cpFloat mass, cpFloat moment);
+void cp53BodyFree(cpBody* body);
+bool cp53BodyIsStatic(const cpBody* body);
+cpFloat cp53BodyGetMass(const cpBody* body);
+void cp53BodySetMass(cpBody* body, cpFloat mass);
+cpVect cp53BodyGetPos(const cpBody* body);
+void cp53BodySetPos(cpBody* body, cpVect pos);
+cpVect cp53BodyGetVel(const cpBody* body);
+void cp53BodySetVel(cpBody* body, cpVect vel);
+cpVect cp53BodyGetRot(const cpBody* body);  // (cos, sin) of the angle
+void* cp53BodyGetUserData(const cpBody* body);
+void cp53BodySetUserData(cpBody* body, void* data);
+cpVect cp53BodyGetForce(const cpBody* body);
+void cp53BodyResetForces(cpBody* body);
+// r is the point of application relative to the body's position, in world orientation.
+void cp53BodyApplyForce(cpBody* body, cpVect force, cpVect r);
+// Replaces the velocity integration; null restores the default one.
+void cp53BodySetVelocityFunc(cpBody* body, cpBodyVelocityFunc func);
+
+// Shapes. verts are relative to the body, moved by offset.
+cpShape* cp53PolyShapeNew(cpBody* body, int count, const cpVect* verts, cpVect offset);
+void cp53ShapeFree(cpShape* shape);
+cpBody* cp53ShapeGetBody(const cpShape* shape);
+cpBB cp53ShapeGetBB(const cpShape* shape);
+void cp53ShapeSetElasticity(cpShape* shape, cpFloat e);
+cpFloat cp53ShapeGetElasticity(const cpShape* shape);
+void cp53ShapeSetFriction(cpShape* shape, cpFloat u);
+cpFloat cp53ShapeGetFriction(const cpShape* shape);
+void cp53ShapeSetCollisionType(cpShape* shape, cpCollisionType type);
+cpCollisionType cp53ShapeGetCollisionType(const cpShape* shape);
+void cp53ShapeSetLayers(cpShape* shape, cp53Layers layers);
+cp53Layers cp53ShapeGetLayers(const cpShape* shape);
+void cp53ShapeSetGroup(cpShape* shape, cp53Group group);
+cp53Group cp53ShapeGetGroup(const cpShape* shape);
+int cp53PolyShapeGetNumVerts(const cpShape* shape);
+cpVect cp53PolyShapeGetVert(const cpShape* shape, int i);  // relative to the body
 
 #endif

@@ -2,6 +2,9 @@
 
 #include "automata/automaton.h"
 #include "game/controls.h"
+#include "game/player_handler.h"
+#include "game/world.h"
+#include "render/matrix.h"
 #include "shell/shell.h"
 
 bool game_halt = false;
@@ -38,6 +41,14 @@ void program_update() {
   automata_deletion_pass();
   automata_install_screen();
   if (game_halt) return;
+  std::vector<player_handler*>& players = player_handler::all_players;
+  // The entities' hooks map window pixels into the world under the first camera.
+  if (!players.empty()) {
+    goOrtho();
+    players[0]->apply_camera(true);
+  }
+  for (spaceinfo& world : spaces) world_step(&world);
+  for (player_handler* h : players) h->update_camera();
 }
 
 void program_eventkey(SDL_Event& event) {

@@ -1,0 +1,219 @@
+#include "game/level.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <tinyxml.h>
+
+#include "game/controls.h"
+#include "game/match_state.h"
+#include "game/player_handler.h"
+#include "game/program.h"
+#include "game/world.h"
+#include "shell/resource.h"
+#include "shell/shell.h"
+
+level_idiom* li = new level_idiom;
+
+double aim_period_factor[2] = {1.0, 1.0};
+double aim_period_phase[2] = {0, 0};
+double aim_period_swing = M_PI / 8;
+double aim_period_offset = 13 * M_PI / 16;
+double bullet_period_curve = 2.0;
+double bullet_period_maxout = 30.0;
+double bullet_period_end = 0.1;
+double bullet_period_start = 2.0;
+int immortal_bullets = 0;
+int immaterial_bullets = 0;
+double match_length = 40.0;
+int random_spray = 1;
+
+cpRect wallsize = {0, 0, 0, 0};
+
+namespace {
+enum param_unit { PLAIN, PI_UNITS, SECONDS };
+
+struct level_param {
+  const char* name;
+  double* real;  // or null for an integer parameter
+  int* integer;
+  param_unit unit;
+};
+
+const level_param level_params[] = {
+    {"p_aim_period_factor_left", &aim_period_factor[0], nullptr, PLAIN},
+    {"p_aim_period_factor_right", &aim_period_factor[1], nullptr, PLAIN},
+    {"p_aim_period_phase_left", &aim_period_phase[0], nullptr, PI_UNITS},
+    {"p_aim_period_phase_right", &aim_period_phase[1], nullptr, PI_UNITS},
+    {"p_aim_period_swing", &aim_period_swing, nullptr, PI_UNITS},
+    {"p_aim_period_offset", &aim_period_offset, nullptr, PI_UNITS},
+    {"p_bullet_period_curve", &bullet_period_curve, nullptr, PLAIN},
+    {"p_bullet_period_maxout", &bullet_period_maxout, nullptr, SECONDS},
+    {"p_bullet_period_end", &bullet_period_end, nullptr, SECONDS},
+    {"p_bullet_period_start", &bullet_period_start, nullptr, SECONDS},
+    {"p_immortal_bullets", nullptr, &immortal_bullets, PLAIN},
+    {"p_immaterial_bullets", nullptr, &immaterial_bullets, PLAIN},
+    {"p_match_length", &match_length, nullptr, SECONDS},
+    {"p_random_spray", nullptr, &random_spray, PLAIN},
+};
+
+// A value that is not a finite number, or a duration that is not positive, would break
+// the match's clock or aim: such a value is ignored and the current one stays.
+void read_params(const TiXmlElement* root) {
+  for (const level_param& p : level_params) {
+    if (p.integer) {
+      int v;
+      if (root->QueryIntAttribute(p.name, &v) == TIXML_SUCCESS) *p.integer = v;
+      continue;
+    }
+    double v;
+    if (root->QueryDoubleAttribute(p.name, &v) != TIXML_SUCCESS || !std::isfinite(v)) continue;
+    if (p.unit == SECONDS && !(v > 0)) continue;
+    *p.real = p.unit == PI_UNITS ? v * M_PI : v;
+  }
+}
+
+bool finite_positive(double v) {
+  return std::isfinite(v) && v > 0;
+}
+
+// A rectangle of the drawing, in its own units (y down). False when it lacks one of
+// the four values or has an unusable size; such a rectangle is skipped.
+bool read_rect(const TiXmlElement* e, double* x, double* y, double* w, double* h) {
+  return e->QueryDoubleAttribute("x", x) == TIXML_SUCCESS &&
+         e->QueryDoubleAttribute("y", y) == TIXML_SUCCESS &&
+         e->QueryDoubleAttribute("width", w) == TIXML_SUCCESS &&
+         e->QueryDoubleAttribute("height", h) == TIXML_SUCCESS && std::isfinite(*x) &&
+         std::isfinite(*y) && finite_positive(*w) && finite_positive(*h);
+}
+
+std::string kind_of(const TiXmlElement* e) {
+  const char* kind = e->Attribute("kind");
+  return kind ? kind : "";
+}
+
+int player_of(const TiXmlElement* e) {
+  int n = 0;
+  e->QueryIntAttribute("player", &n);
+  return n;
+}
+
+// The rectangles that count: those of the root's groups, one level deep.
+template <class F>
+void each_rect(const TiXmlElement* root, F f) {
+  for (const TiXmlElement* g = root->FirstChildElement("g"); g; g = g->NextSiblingElement("g"))
+    for (const TiXmlElement* r = g->FirstChildElement("rect"); r;
+         r = r->NextSiblingElement("rect")) {
+      double x, y, w, h;
+      if (read_rect(r, &x, &y, &w, &h)) f(r, x, y, w, h);
+    }
+}
+
+// The arena, view and zoom of a level whose drawing is `ratio` times as wide as high.
+// Both axes map 2 / H, so the boxes keep their places inside the walls on any window;
+// a drawing wider than the window is zoomed out until it fits.
+void fit_view(level_idiom* level, double ratio) {
+  level->level_bounds = cpbounds(cpv(0, 0), cpv(2 * ratio, 2));
+  level->view_rect = {0, 0, 1 / aspect, 1};
+  level->follow_rect = level->view_rect.inset(0.4);
+  level->follow_axes = 0;
+  level->clamp_axes = 0;
+  double fit = (1 / aspect) / ratio;
+  level->zoom = fit < 1 - 1e-9 ? fit : 1.0;
+}
+}  // namespace
+
+level_idiom* load_svg(std::string path, spaceinfo* s) {
+  TiXmlDocument doc(path.c_str());
+  if (!doc.LoadFile()) return nullptr;
+  TiXmlNode* first = doc.FirstChild("svg");
+  const TiXmlElement* root = first ? first->ToElement() : nullptr;
+  if (!root) return nullptr;
+  double W = 0, H = 0;
+  root->QueryDoubleAttribute("width", &W);
+  root->QueryDoubleAttribute("height", &H);
+  if (!finite_positive(W) || !finite_positive(H)) return nullptr;
+
+  // Checked before anything is applied, so a refused file changes nothing.
+  bool has_player[2] = {false, false};
+  each_rect(root, [&](const TiXmlElement* r, double, double, double, double) {
+    int n = player_of(r);
+    if (kind_of(r) == "player" && (n == 0 || n == 1)) has_player[n] = true;
+  });
+  if (!has_player[0] || !has_player[1]) return nullptr;
+
+  level_idiom* level = new level_idiom;
+  level->name = path;
+  read_params(root);
+  fit_view(level, W / H);
+  const double scale = 2 / H;
+  each_rect(root, [&](const TiXmlElement* e, double x, double y, double w, double h) {
+    cpRect r = cpbounds(cpv(x, H - y), cpv(x + w, H - y - h)).scale(cpv(scale, scale));
+    std::string kind = kind_of(e);
+    if (kind == "player") {
+      int n = player_of(e);
+      if (n == 0 || n == 1) s->players[n] = make_player(s, level, r, playerColor[0]);
+    } else if (kind == "slider") {
+      make_slider(s, level, r, 0xFFAAAAAA);
+    } else if (kind == "sep") {
+      make_sep(s, level, r, 0xFFFFFFFF);
+    } else {
+      wallsize = r;
+    }
+  });
+  return level;
+}
+
+static void build_walls(spaceinfo& w) {
+  const double t = li->wall_thickness;
+  cpRect R = li->level_bounds.inset_fixed(-0.5 * t);
+  // Mortal bullets must be wholly outside the drawing before they score.
+  if (!immortal_bullets) R.hw += 2 * wallsize.hw;
+  for (int i = 0; i < 4; i++) {
+    cpRect side = cpbounds(R.vert(i), R.vert((i + 1) & 3)).inset_fixed(-0.5 * t);
+    cpVect corners[4];
+    side.fill(corners);
+    cpShape* shape = cp53PolyShapeNew(w.static_body, 4, corners, cpvzero);
+    cp53ShapeSetElasticity(shape, li->wall_elasticity);
+    cp53ShapeSetFriction(shape, li->wall_friction);
+    cp53ShapeSetCollisionType(shape, CT_WALL);
+    cp53ShapeSetLayers(shape, 1);
+    cp53ShapeSetGroup(shape, 1);
+    cp53SpaceAddStaticShape(w.space, shape);
+    if (i == 0) scoreBlocks[0] = shape;
+    if (i == 2) scoreBlocks[1] = shape;
+  }
+}
+
+void map_init() {
+  // Controllers left from the last level steer entities that are about to be freed.
+  player_handler::end_all();
+  free_worlds();
+  appendLevel(0);
+
+  char name[32];
+  snprintf(name, sizeof name, "level%d.svg", game_mode);
+  delete li;
+  li = load_svg(name, &spaces[0]);
+  if (!li) {
+    char path[512];
+    liveInternalPath(path, name, 0, 0);
+    if (path[0]) li = load_svg(path, &spaces[0]);
+  }
+  if (!li) {
+    // An empty arena of the window's shape, so play can still go on.
+    fprintf(stderr, "Couldn't load level file: %s\n", name);
+    li = new level_idiom;
+    fit_view(li, 1 / aspect);
+  }
+
+  for (spaceinfo& w : spaces) w.setup_collisions();
+  for (spaceinfo& w : spaces) build_walls(w);
+
+  for (int i = 0; i < 2; i++) {
+    player_handler* h = new player_handler(spaces[0].players[i], 0, DEVICE_KEYBOARD, i);
+    h->controls = defaults[i];
+    h->camera = cpvadd(h->camera, cpv(li->level_bounds.x, li->level_bounds.y));
+    h->zoom = li->zoom;
+    h->push();
+  }
+}

@@ -1,0 +1,58 @@
+// Level files (SVG drawings), the level settings and parameters, and the level builder.
+#ifndef VELL_LEVEL_H
+#define VELL_LEVEL_H
+
+#include <string>
+
+#include "render/rect.h"
+
+struct spaceinfo;
+
+// Settings of one level; a file names none of them, the loader sets a few.
+struct level_idiom {
+  std::string name;
+  double zoom = 0.5;
+  double wall_thickness = 0.2;
+  double force_gain = 0.2;
+  int follow_axes = 3;  // bits: 1 x, 2 y
+  int clamp_axes = 3;
+  int edge_axes = 0;
+  double drift = 0.0;
+  double wall_elasticity = 1.0;
+  double body_elasticity = 1.0;
+  double wall_friction = 0.0;
+  double body_friction = 0.0;
+  cpRect view_rect = {0, 0, 0, 0};
+  cpRect follow_rect = {0, 0, 0, 0};
+  cpRect level_bounds = {0, 0, 0, 0};  // the drawing's area in world units
+};
+
+extern level_idiom* li;  // the current level's settings
+
+// Level parameters: a level file's root attributes "p_..." overwrite them, and what a
+// file does not give carries over from the level before. Angles in radians (pi units in
+// the file), durations in seconds.
+extern double aim_period_factor[2];
+extern double aim_period_phase[2];
+extern double aim_period_swing;
+extern double aim_period_offset;
+extern double bullet_period_curve;
+extern double bullet_period_maxout;
+extern double bullet_period_end;
+extern double bullet_period_start;
+extern int immortal_bullets;
+extern int immaterial_bullets;
+extern double match_length;
+extern int random_spray;
+
+extern cpRect wallsize;  // the bullet spawn rectangle, world units
+
+// Reads the level at path into world s and returns its new settings, or null when the
+// file cannot be read or is no usable level (then nothing of it has been applied).
+level_idiom* load_svg(std::string path, spaceinfo* s);
+
+// Builds the level of game_mode afresh: the world, li, walls and the two controllers.
+// A level file in the working directory takes precedence over the built-in one.
+void map_init();
+
+#endif

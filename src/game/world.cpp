@@ -1,0 +1,304 @@
+#include "game/world.h"
+
+#include <math.h>
+#include <unordered_set>
+
+#include "audio/effects.h"
+#include "game/level.h"
+#include "game/match_state.h"
+#include "game/program.h"
+#include "render/matrix.h"
+#include "shell/shell.h"
+
+std::vector<spaceinfo> spaces;
+std::vector<cpShape*> blocks_to_kill;
+cpShape* scoreBlocks[2] = {nullptr, nullptr};
+int mostrecent_button = -2;
+cpShape* draggingMe = nullptr;
+cpVect lastClick = {0, 0};
+cpVect draggingMeInto = {0, 0};
+player_info* player_info::current_drawing = nullptr;
+
+void live_info::be_alive_pre(spaceinfo*) {}
+void live_info::be_alive_post(spaceinfo*) {}
+
+cpBody* live_info::body_in(const spaceinfo* s) const {
+  if (!s || s->index < 0 || s->index >= (int)connectors.size()) return nullptr;
+  return connectors[s->index].body;
+}
+
+static live_info* entity_of(const cpShape* shape) {
+  return (live_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape));
+}
+
+static block_info* bullet_of(const cpShape* shape) {
+  live_info* e = entity_of(shape);
+  return e && e->collision_type == CT_BULLET ? static_cast<block_info*>(e) : nullptr;
+}
+
+cpBody* appendLevel(double gravity_y) {
+  spaceinfo w;
+  w.index = (int)spaces.size();
+  w.space = cp53SpaceNew();
+  cp53SpaceSetGravity(w.space, cpv(0, gravity_y));
+  // The tree index of the library needs no cell size, so the old hash sizes are not set.
+  w.static_body = cp53BodyNew(INFINITY, INFINITY);
+  w.players[0] = w.players[1] = nullptr;
+  spaces.push_back(w);
+  return w.static_body;
+}
+
+void spaceinfo::setup_collisions() {
+  cp53SpaceAddCollisionHandler(space, CT_BULLET, CT_WALL, nullptr, blockHitsWall, nullptr,
+                               nullptr, this);
+  cp53SpaceAddCollisionHandler(space, CT_BULLET, CT_PLAYER, nullptr, blockHitsPlayer, nullptr,
+                               nullptr, this);
+}
+
+namespace {
+struct kind {
+  int collision_type;
+  cp53Layers layers;
+  cpFloat mass, moment;  // infinite mass: a static body, never simulated
+  bool listed;           // in the world's lives
+};
+
+const kind player_kind = {CT_PLAYER, 47, 5, INFINITY, true};
+const kind bullet_kind = {CT_BULLET, 15, 0.1, INFINITY, false};
+const kind slider_kind = {CT_SLIDER, 15, 0.1, INFINITY, true};
+const kind sep_kind = {CT_SEPARATOR, 32, INFINITY, INFINITY, false};
+const kind button_kind = {CT_BUTTON, 10, INFINITY, INFINITY, true};
+const kind exit_kind = {CT_EXIT, 130, INFINITY, INFINITY, false};
+
+// The body and box shape of one entity (or of none), put into the world. The corners
+// run clockwise from the lower left.
+cpShape* add_box(spaceinfo* s, level_idiom* level, const kind& k, live_info* e, cpRect r,
+                 double hh, cp53Group group) {
+  cpBody* body = cp53BodyNew(k.mass, k.moment);
+  cp53BodySetUserData(body, e);
+  cp53BodySetPos(body, cpv(r.x, r.y));
+  cpVect corners[4] = {cpv(-r.hw, -hh), cpv(-r.hw, hh), cpv(r.hw, hh), cpv(r.hw, -hh)};
+  cpShape* shape = cp53PolyShapeNew(body, 4, corners, cpvzero);
+  cp53ShapeSetElasticity(shape, level->body_elasticity);
+  cp53ShapeSetFriction(shape, level->body_friction);
+  cp53ShapeSetCollisionType(shape, k.collision_type);
+  cp53ShapeSetLayers(shape, k.layers);
+  cp53ShapeSetGroup(shape, group);
+  if (e) {
+    e->connectors[s->index].body = body;
+    e->connectors[s->index].shapes.push_back(shape);
+  }
+  if (cp53BodyIsStatic(body)) {
+    cp53SpaceAddStaticShape(s->space, shape);
+  } else {
+    cp53SpaceAddBody(s->space, body);
+    cp53SpaceAddShape(s->space, shape);
+  }
+  if (e && k.listed) s->lives.push_back(e);
+  return shape;
+}
+
+template <class T>
+T* new_entity(const kind& k, unsigned colour) {
+  T* e = new T;
+  e->collision_type = k.collision_type;
+  e->layers = k.layers;
+  e->colour = colour;
+  e->connectors.resize(spaces.size());
+  return e;
+}
+}  // namespace
+
+player_info* make_player(spaceinfo* s, level_idiom* level, cpRect r, unsigned colour) {
+  player_info* p = new_entity<player_info>(player_kind, colour);
+  add_box(s, level, player_kind, p, r, r.hh, 0);
+  return p;
+}
+
+block_info* make_block(spaceinfo* s, level_idiom* level, cpRect r, cpVect velocity, unsigned tag,
+                       unsigned colour) {
+  block_info* b = new_entity<block_info>(bullet_kind, colour);
+  b->tag = tag;
+  // A square of the rectangle's width, whatever its height.
+  add_box(s, level, bullet_kind, b, r, r.hw, immaterial_bullets ? 1 : 0);
+  cp53BodySetVel(b->body_in(s), velocity);
+  return b;
+}
+
+live_info* make_slider(spaceinfo* s, level_idiom* level, cpRect r, unsigned colour) {
+  live_info* e = new_entity<live_info>(slider_kind, colour);
+  add_box(s, level, slider_kind, e, r, r.hh, 0);
+  return e;
+}
+
+void make_sep(spaceinfo* s, level_idiom* level, cpRect r, unsigned colour) {
+  switch_info* e = new_entity<switch_info>(sep_kind, colour);
+  e->solid = true;
+  add_box(s, level, sep_kind, e, r, r.hh, 0);
+  cp53BodySetVelocityFunc(e->body_in(s), blockVelocityFunc);  // never runs: not simulated
+}
+
+void make_button(spaceinfo* s, level_idiom* level, cpRect r, unsigned colour) {
+  switch_info* e = new_entity<switch_info>(button_kind, colour);
+  e->solid = false;
+  add_box(s, level, button_kind, e, r, r.hh, 0);
+}
+
+void make_exit(spaceinfo* s, level_idiom* level, cpRect r, unsigned) {
+  add_box(s, level, exit_kind, nullptr, r, r.hh, 0);
+}
+
+cpBool blockHitsWall(cpArbiter* arb, cpSpace*, void*) {
+  cpShape *bullet, *wall;
+  cp53ArbiterGetShapes(arb, &bullet, &wall);
+  block_info* b = bullet_of(bullet);
+  if (b && b->doomed) return cpFalse;  // already leaving: it scores once
+  if (wall == scoreBlocks[0]) {
+    score[1] += 1;
+  } else if (wall == scoreBlocks[1]) {
+    score[0] += 1;
+  } else {
+    am_hit(200);
+    return cpTrue;
+  }
+  am_hit(400);
+  if (immortal_bullets) return cpTrue;
+  if (b) b->doomed = true;
+  blocks_to_kill.push_back(bullet);
+  return cpFalse;
+}
+
+cpBool blockHitsPlayer(cpArbiter* arb, cpSpace*, void*) {
+  cpShape *bullet, *player;
+  cp53ArbiterGetShapes(arb, &bullet, &player);
+  block_info* b = bullet_of(bullet);
+  if (b && b->doomed) return cpFalse;
+  am_hit(100);
+  return cpTrue;
+}
+
+cpBool firstArgIsSwitch(cpArbiter* arb, cpSpace*, void*) {
+  cpShape *first, *other;
+  cp53ArbiterGetShapes(arb, &first, &other);
+  live_info* e = entity_of(first);
+  if (!e || (e->collision_type != CT_SEPARATOR && e->collision_type != CT_BUTTON)) return cpTrue;
+  switch_info* sw = static_cast<switch_info*>(e);
+  sw->last_touch = ticks;
+  return sw->solid;
+}
+
+cpBool triggerEnding(cpArbiter*, cpSpace*, void*) {
+  want_ending = true;
+  return cpTrue;
+}
+
+void player_info::be_alive_pre(spaceinfo* s) {
+  cpBody* body = body_in(s);
+  if (!body) return;
+  cpVect f = cpvmult(cpvsub(target, cp53BodyGetVel(body)), 160);
+  if (li->drift != 0 && target.x == 0 && target.y == 0) f = cpvzero;  // the box coasts
+  cp53BodyResetForces(body);
+  cp53BodyApplyForce(body, cpvmult(cpvmult(f, li->force_gain), cp53BodyGetMass(body)), cpvzero);
+}
+
+bool player_info::drawing_player() const {
+  return current_drawing == this;
+}
+
+void block_info::be_alive_pre(spaceinfo*) {
+  if (!dragged) return;
+  // The hooks run under the first player's camera, so this is a world point.
+  drag_target = cpvsub(screenToGL((int)mouse[0], (int)mouse[1], 0.0), grab_offset);
+  drag_tick = ticks;
+}
+
+void switch_info::be_alive_post(spaceinfo*) {
+  if (last_touch > mostrecent_button) mostrecent_button = last_touch;
+}
+
+bool switch_info::button_down() {
+  return ticks - mostrecent_button < 2;
+}
+
+void mouseDownOnShape(cpShape* shape, void* mask) {
+  if (!(cp53ShapeGetCollisionType(shape) & (uintptr_t)mask)) return;
+  cpBody* body = cp53ShapeGetBody(shape);
+  cpVect d = cpvsub(lastClick, cp53BodyGetPos(body));
+  if (draggingMe && cpvlengthsq(d) > cpvlengthsq(draggingMeInto)) return;
+  cpVect rot = cp53BodyGetRot(body);
+  draggingMe = shape;
+  draggingMeInto = cpv(rot.x * d.x + rot.y * d.y, rot.x * d.y - rot.y * d.x);
+}
+
+void blockVelocityFunc(cpBody* body, cpVect, cpFloat, cpFloat) {
+  live_info* e = (live_info*)cp53BodyGetUserData(body);
+  block_info* b = e && e->collision_type == CT_BULLET ? static_cast<block_info*>(e) : nullptr;
+  if (b && ticks - b->drag_tick <= 0)
+    cp53BodySetVel(body, cpvmult(cpvsub(b->drag_target, cp53BodyGetPos(body)), 80));
+  else
+    cp53BodySetVel(body, cpvzero);
+}
+
+void world_substep(spaceinfo* s) {
+  cp53SpaceStep(s->space, physics_dt);
+  for (cpShape* shape : blocks_to_kill) {
+    cpBody* body = cp53ShapeGetBody(shape);
+    delete entity_of(shape);
+    cp53SpaceRemoveBody(s->space, body);
+    cp53SpaceRemoveShape(s->space, shape);
+    cp53ShapeFree(shape);
+    cp53BodyFree(body);
+  }
+  blocks_to_kill.clear();
+}
+
+void world_step(spaceinfo* s) {
+  for (size_t i = 0; i < s->lives.size(); i++) s->lives[i]->be_alive_pre(s);
+  for (int i = 0; i < 3; i++) world_substep(s);
+  for (size_t i = 0; i < s->lives.size(); i++) s->lives[i]->be_alive_post(s);
+}
+
+namespace {
+struct world_parts {
+  std::vector<cpShape*> shapes;
+  std::unordered_set<cpBody*> bodies{100};
+};
+
+void collect_shape(cpShape* shape, void* data) {
+  world_parts* parts = (world_parts*)data;
+  parts->shapes.push_back(shape);
+  parts->bodies.insert(cp53ShapeGetBody(shape));
+}
+
+void collect_body(cpBody* body, void* data) {
+  ((world_parts*)data)->bodies.insert(body);
+}
+
+void free_world(spaceinfo& w) {
+  world_parts parts;
+  cp53SpaceEachShape(w.space, collect_shape, &parts);
+  cp53SpaceEachBody(w.space, collect_body, &parts);
+  parts.bodies.insert(w.static_body);
+  for (cpShape* shape : parts.shapes) {
+    cp53SpaceRemoveShape(w.space, shape);
+    cp53ShapeFree(shape);
+  }
+  std::unordered_set<live_info*> entities(100);
+  for (cpBody* body : parts.bodies) {
+    if (live_info* e = (live_info*)cp53BodyGetUserData(body)) entities.insert(e);
+    if (cp53SpaceContainsBody(w.space, body)) cp53SpaceRemoveBody(w.space, body);
+    cp53BodyFree(body);
+  }
+  for (live_info* e : entities) delete e;
+  cp53SpaceFree(w.space);
+}
+}  // namespace
+
+void free_worlds() {
+  for (spaceinfo& w : spaces) free_world(w);
+  spaces.clear();
+  blocks_to_kill.clear();
+  scoreBlocks[0] = scoreBlocks[1] = nullptr;
+  draggingMe = nullptr;
+  player_info::current_drawing = nullptr;
+}

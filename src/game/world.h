@@ -1,0 +1,122 @@
+// Physics worlds and the game entities that live in them: players, bullets, sliders,
+// separators, buttons and exits, their factories and the collision handlers.
+#ifndef VELL_WORLD_H
+#define VELL_WORLD_H
+
+#include <stdint.h>
+#include <vector>
+
+#include "game/physics.h"
+#include "render/rect.h"
+
+struct level_idiom;
+struct spaceinfo;
+
+// Collision types; the display colours shapes by them.
+enum {
+  CT_WALL = 1, CT_PLAYER = 2, CT_BULLET = 4, CT_SLIDER = 8, CT_SEPARATOR = 32,
+  CT_BUTTON = 64, CT_EXIT = 128
+};
+
+// An entity's body and shapes in one world.
+struct live_connector {
+  std::vector<cpShape*> shapes;
+  cpBody* body = nullptr;
+};
+
+// The entity of a world body; the body's user data points to it. Deleting an entity
+// leaves its body and shapes to whoever deletes it.
+class live_info {
+ public:
+  int collision_type = 0;
+  uint32_t layers = 0;
+  uint32_t colour = 0;
+  std::vector<live_connector> connectors;  // by world index
+
+  virtual ~live_info() {}
+  virtual void be_alive_pre(spaceinfo* s);   // once per game step, before the physics
+  virtual void be_alive_post(spaceinfo* s);  // once per game step, after it
+  cpBody* body_in(const spaceinfo* s) const;  // null when it has none there
+};
+
+class player_info : public live_info {
+ public:
+  cpVect target = cpvzero;  // the velocity the player wants, world units per second
+  static player_info* current_drawing;  // the player whose view is being drawn
+
+  void be_alive_pre(spaceinfo* s) override;  // the velocity-tracking force
+  bool drawing_player() const;
+};
+
+class block_info : public live_info {
+ public:
+  bool dragged = false;
+  uint32_t tag = 0;
+  cpVect drag_target = cpvzero;
+  double mouse[2] = {0, 0};  // pointer position in window pixels
+  cpVect grab_offset = cpvzero;
+  int drag_tick = -2;
+  bool doomed = false;  // queued in blocks_to_kill; it takes part in no contact any more
+
+  void be_alive_pre(spaceinfo* s) override;  // the drag step
+};
+
+class switch_info : public live_info {
+ public:
+  bool solid = true;    // a separator stops what touches it, a button does not
+  int last_touch = -2;  // ticks of the latest touch
+
+  void be_alive_post(spaceinfo* s) override;
+  static bool button_down();  // some switch was touched in this game step or the last
+};
+
+// One physics world.
+struct spaceinfo {
+  int index;
+  cpSpace* space;
+  cpBody* static_body;  // the walls' body, never added to the space
+  player_info* players[2];
+  std::vector<live_info*> lives;  // entities whose hooks run every game step
+
+  void setup_collisions();
+};
+
+extern std::vector<spaceinfo> spaces;
+extern std::vector<cpShape*> blocks_to_kill;  // bullets to remove after this physics step
+extern cpShape* scoreBlocks[2];              // the left and the right wall
+extern int mostrecent_button;
+extern cpShape* draggingMe;
+extern cpVect lastClick;
+extern cpVect draggingMeInto;
+
+const double physics_dt = (float)(1.0 / 240.0);  // one of the three steps of a game step
+
+cpBody* appendLevel(double gravity_y);
+
+player_info* make_player(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
+block_info* make_block(spaceinfo* s, level_idiom* li, cpRect r, cpVect velocity, unsigned tag,
+                       unsigned colour);
+live_info* make_slider(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
+void make_sep(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
+void make_button(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
+void make_exit(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
+
+// Pre-solve handlers: true lets the contact act, false ignores it for this step.
+cpBool blockHitsWall(cpArbiter* arb, cpSpace* space, void* data);
+cpBool blockHitsPlayer(cpArbiter* arb, cpSpace* space, void* data);
+cpBool firstArgIsSwitch(cpArbiter* arb, cpSpace* space, void* data);
+cpBool triggerEnding(cpArbiter* arb, cpSpace* space, void* data);
+
+// Bullet drag: the point-query callback that picks the bullet (mask: collision types),
+// and the velocity function that pulls a dragged bullet to its target.
+void mouseDownOnShape(cpShape* shape, void* mask);
+void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
+
+// One physics step of a world, then the removal of the bullets it queued.
+void world_substep(spaceinfo* s);
+// One game step of a world: the pre hooks, three physics steps, the post hooks.
+void world_step(spaceinfo* s);
+// Empties spaces, freeing every world with its bodies, shapes and entities.
+void free_worlds();
+
+#endif

@@ -1,0 +1,380 @@
+#include <math.h>
+#include <algorithm>
+#include <memory>
+#include <string.h>
+#include <tinyxml.h>
+
+#include "world_support.h"
+
+namespace {
+
+class Level : public game_test {
+ protected:
+  spaceinfo* world() {
+    if (spaces.empty()) appendLevel(0);
+    return &spaces[0];
+  }
+  std::vector<std::unique_ptr<level_idiom>> loaded;
+  level_idiom* load(const std::string& text) {
+    write_file("test.svg", text);
+    level_idiom* level = load_svg("test.svg", world());
+    loaded.emplace_back(level);
+    return level;
+  }
+  // The top and the bottom wall, which do not score.
+  static std::vector<cpShape*> plain_walls() {
+    std::vector<cpShape*> out;
+    for (cpShape* wall : shapes_of(&spaces[0], CT_WALL))
+      if (wall != scoreBlocks[0] && wall != scoreBlocks[1]) out.push_back(wall);
+    std::sort(out.begin(), out.end(), [](cpShape* a, cpShape* b) {
+      return cp53ShapeGetBB(a).b > cp53ShapeGetBB(b).b;
+    });
+    return out;
+  }
+  static void expect_bb(cpShape* shape, double l, double b, double r, double t) {
+    cpBB bb = cp53ShapeGetBB(shape);
+    EXPECT_NEAR(bb.l, l, 1e-6);
+    EXPECT_NEAR(bb.b, b, 1e-6);
+    EXPECT_NEAR(bb.r, r, 1e-6);
+    EXPECT_NEAR(bb.t, t, 1e-6);
+  }
+};
+
+TEST_F(Level, WorkedExampleOnA1024By768Window) {
+  write_file("level0.svg",
+             arena(rect(390, 290, 20, 20, ""), "p_immortal_bullets=\"1\" p_match_length=\"40\""));
+  set_default_bindings();
+  map_init();
+  ASSERT_NE(li, nullptr);
+  EXPECT_EQ(li->name, "level0.svg");
+  EXPECT_EQ(li->level_bounds.x, 1.3333333730697632);
+  EXPECT_EQ(li->level_bounds.y, 1);
+  EXPECT_EQ(li->level_bounds.hw, 1.3333333730697632);
+  EXPECT_EQ(li->level_bounds.hh, 1);
+  EXPECT_DOUBLE_EQ(wallsize.x, 1.3333333333333335);
+  EXPECT_DOUBLE_EQ(wallsize.y, 1.0);
+  EXPECT_DOUBLE_EQ(wallsize.hw, 0.03333333333333333);
+  EXPECT_DOUBLE_EQ(wallsize.hh, 0.03333333333333333);
+  EXPECT_EQ(li->zoom, 1.0);
+  EXPECT_EQ(li->follow_axes, 0);
+  EXPECT_EQ(li->clamp_axes, 0);
+  EXPECT_DOUBLE_EQ(li->view_rect.hw, 4.0 / 3);
+  EXPECT_DOUBLE_EQ(li->follow_rect.hw, 0.4 * 4 / 3);
+
+  // The walls' inner faces lie on the drawing's edges.
+  std::vector<cpShape*> walls = shapes_of(&spaces[0], CT_WALL);
+  ASSERT_EQ(walls.size(), 4u);
+  std::vector<cpShape*> top_bottom = plain_walls();
+  ASSERT_EQ(top_bottom.size(), 2u);
+  expect_bb(scoreBlocks[0], -0.4, -0.4, 0, 2.4);
+  expect_bb(top_bottom[0], -0.4, 2, 3.0666668, 2.4);
+  expect_bb(scoreBlocks[1], 2.6666667, -0.4, 3.0666668, 2.4);
+  expect_bb(top_bottom[1], -0.4, -0.4, 3.0666668, 0);
+  for (cpShape* wall : walls) {
+    EXPECT_EQ(cp53ShapeGetLayers(wall), 1u);
+    EXPECT_EQ(cp53ShapeGetGroup(wall), 1u);
+    EXPECT_EQ(cp53ShapeGetElasticity(wall), 1.0);
+  }
+
+  // One controller per player, looking at the middle of the drawing.
+  ASSERT_EQ(player_handler::all_players.size(), 2u);
+  for (int i = 0; i < 2; i++) {
+    player_handler* h = player_handler::all_players[i];
+    EXPECT_EQ(h->steered, spaces[0].players[i]);
+    EXPECT_EQ(h->player, i);
+    EXPECT_EQ(h->camera.x, li->level_bounds.x);
+    EXPECT_EQ(h->camera.y, 1.0);
+    EXPECT_EQ(h->zoom, 1.0);
+    EXPECT_EQ(h->controls.bindings[BIND_MOVE_UP].key, defaults[i].bindings[BIND_MOVE_UP].key);
+  }
+  EXPECT_EQ(player_handler::all_players[1]->controls.bindings[BIND_MOVE_LEFT].key, SDLK_p);
+}
+
+TEST_F(Level, MortalBulletsMoveTheSideWallsOutByABullet) {
+  write_file("level0.svg", arena(rect(385, 285, 30, 30, "")));  // half-width 0.05
+  map_init();
+  ASSERT_DOUBLE_EQ(wallsize.hw, 0.05);
+  expect_bb(scoreBlocks[0], -0.5, -0.4, -0.1, 2.4);
+  expect_bb(scoreBlocks[1], 8.0 / 3 + 0.1, -0.4, 8.0 / 3 + 0.5, 2.4);
+  expect_bb(plain_walls()[0], -0.5, 2, 8.0 / 3 + 0.5, 2.4);
+}
+
+TEST_F(Level, AbsentParametersKeepTheirValueAndAnglesAreInPiUnits) {
+  ASSERT_NE(load(arena("", "p_match_length=\"60\" p_aim_period_swing=\"0.25\"")), nullptr);
+  EXPECT_EQ(match_length, 60);
+  EXPECT_DOUBLE_EQ(aim_period_swing, M_PI / 4);
+  EXPECT_EQ(bullet_period_start, params.start);
+  EXPECT_EQ(aim_period_offset, params.offset);
+  EXPECT_EQ(random_spray, params.spray);
+  // A later level without them still plays 60 s, and the angle is not multiplied again.
+  free_worlds();
+  ASSERT_NE(load(arena()), nullptr);
+  EXPECT_EQ(match_length, 60);
+  EXPECT_DOUBLE_EQ(aim_period_swing, M_PI / 4);
+}
+
+TEST_F(Level, EveryParameterIsRead) {
+  ASSERT_NE(load(arena("",
+                       "p_aim_period_factor_left=\"1.5\" p_aim_period_factor_right=\"2.5\" "
+                       "p_aim_period_phase_left=\"0.5\" p_aim_period_phase_right=\"1\" "
+                       "p_aim_period_swing=\"0.0625\" p_aim_period_offset=\"0.75\" "
+                       "p_bullet_period_curve=\"3\" p_bullet_period_maxout=\"20\" "
+                       "p_bullet_period_end=\"0.2\" p_bullet_period_start=\"1.5\" "
+                       "p_immortal_bullets=\"1\" p_immaterial_bullets=\"2\" "
+                       "p_match_length=\"33\" p_random_spray=\"0\"")),
+            nullptr);
+  EXPECT_EQ(aim_period_factor[0], 1.5);
+  EXPECT_EQ(aim_period_factor[1], 2.5);
+  EXPECT_DOUBLE_EQ(aim_period_phase[0], M_PI / 2);
+  EXPECT_DOUBLE_EQ(aim_period_phase[1], M_PI);
+  EXPECT_DOUBLE_EQ(aim_period_swing, M_PI / 16);
+  EXPECT_DOUBLE_EQ(aim_period_offset, 0.75 * M_PI);
+  EXPECT_EQ(bullet_period_curve, 3);
+  EXPECT_EQ(bullet_period_maxout, 20);
+  EXPECT_EQ(bullet_period_end, 0.2);
+  EXPECT_EQ(bullet_period_start, 1.5);
+  EXPECT_EQ(immortal_bullets, 1);
+  EXPECT_EQ(immaterial_bullets, 2);
+  EXPECT_EQ(match_length, 33);
+  EXPECT_EQ(random_spray, 0);
+}
+
+TEST_F(Level, UnusableParameterValuesAreIgnored) {
+  const char* bad[] = {
+      "p_match_length=\"inf\"",          "p_match_length=\"nan\"",
+      "p_match_length=\"0\"",            "p_match_length=\"-3\"",
+      "p_match_length=\"soon\"",         "p_bullet_period_start=\"0\"",
+      "p_bullet_period_end=\"-0.1\"",    "p_bullet_period_maxout=\"0\"",
+      "p_aim_period_swing=\"inf\"",      "p_aim_period_offset=\"-nan\"",
+      "p_bullet_period_curve=\"1e999\"", "p_aim_period_factor_left=\"nan\"",
+  };
+  for (const char* attr : bad) {
+    params.restore();
+    // A good value beside the bad one still counts.
+    ASSERT_NE(load(arena("", std::string(attr) + " p_random_spray=\"0\"")), nullptr) << attr;
+    EXPECT_EQ(random_spray, 0) << attr;
+    EXPECT_EQ(match_length, params.length) << attr;
+    EXPECT_EQ(bullet_period_start, params.start) << attr;
+    EXPECT_EQ(bullet_period_end, params.end) << attr;
+    EXPECT_EQ(bullet_period_maxout, params.maxout) << attr;
+    EXPECT_EQ(aim_period_swing, params.swing) << attr;
+    EXPECT_EQ(aim_period_offset, params.offset) << attr;
+    EXPECT_EQ(bullet_period_curve, params.curve) << attr;
+    EXPECT_EQ(aim_period_factor[0], params.factor[0]) << attr;
+    free_worlds();
+  }
+}
+
+TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
+  std::string body = rect(0, 0, 800, 600, "") +  // directly under the root
+                     "<g><g>" + rect(10, 10, 30, 30, "kind=\"slider\"") + "</g></g>\n" +
+                     players(rect(100, 100, 30, 30, "") +                  // spawn
+                             rect(200, 100, 60, 90, "kind=\"other\"") +   // later spawn: wins
+                             "<rect x=\"5\" y=\"5\" width=\"9\"/>\n" +    // no height
+                             rect(300, 300, -4, 4, "") + rect(300, 300, 4, 0, "") +
+                             "<rect x=\"1\" y=\"1\" width=\"inf\" height=\"4\"/>\n" +
+                             "<rect x=\"nan\" y=\"1\" width=\"4\" height=\"4\"/>\n" +
+                             rect(400, 100, 30, 30, "kind=\"slider\"") +
+                             rect(400, 400, 30, 30, "kind=\"sep\"") +
+                             rect(500, 500, 30, 30, "kind=\"player\" player=\"5\"") +
+                             rect(600, 500, 30, 30, "kind=\"player\""));  // player 0 again
+  level_idiom* level = load(svg("width=\"800\" height=\"600\"", body));
+  ASSERT_NE(level, nullptr);
+  EXPECT_DOUBLE_EQ(wallsize.x, 230.0 / 300);
+  EXPECT_DOUBLE_EQ(wallsize.y, 2 - 145.0 / 300);
+  EXPECT_DOUBLE_EQ(wallsize.hw, 0.1);
+  EXPECT_DOUBLE_EQ(wallsize.hh, 0.15);
+  spaceinfo* s = world();
+  EXPECT_EQ(shapes_of(s, CT_SLIDER).size(), 1u);
+  EXPECT_EQ(shapes_of(s, CT_SEPARATOR).size(), 1u);
+  EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 3u);  // both boxes of player 0 stay
+  EXPECT_EQ(s->lives.size(), 4u);                 // three players and the slider
+  // The later rectangle of player 0 is the one stored.
+  cpVect p0 = cp53BodyGetPos(s->players[0]->body_in(s));
+  EXPECT_DOUBLE_EQ(p0.x, 615.0 / 300);
+  cpVect p1 = cp53BodyGetPos(s->players[1]->body_in(s));
+  EXPECT_DOUBLE_EQ(p1.x, 740.0 / 300);
+  EXPECT_DOUBLE_EQ(p1.y, 1);
+}
+
+TEST_F(Level, EntitiesTakeTheKindsValues) {
+  level_idiom* level =
+      load(arena(rect(100, 100, 30, 60, "kind=\"slider\"") + rect(400, 400, 30, 30, "kind=\"sep\"")));
+  ASSERT_NE(level, nullptr);
+  spaceinfo* s = world();
+  struct expected {
+    int type;
+    cp53Layers layers;
+    double mass;
+    bool is_static;
+  } table[] = {{CT_PLAYER, 47, 5, false}, {CT_SLIDER, 15, 0.1, false},
+               {CT_SEPARATOR, 32, INFINITY, true}};
+  for (const expected& e : table) {
+    std::vector<cpShape*> found = shapes_of(s, e.type);
+    ASSERT_FALSE(found.empty()) << e.type;
+    cpShape* shape = found[0];
+    cpBody* body = cp53ShapeGetBody(shape);
+    EXPECT_EQ(cp53ShapeGetLayers(shape), e.layers) << e.type;
+    EXPECT_EQ(cp53ShapeGetGroup(shape), 0u) << e.type;
+    EXPECT_EQ(cp53BodyIsStatic(body), e.is_static) << e.type;
+    if (!e.is_static) {
+      EXPECT_DOUBLE_EQ(cp53BodyGetMass(body), e.mass) << e.type;
+    }
+    live_info* entity = (live_info*)cp53BodyGetUserData(body);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->collision_type, e.type);
+    EXPECT_EQ(entity->connectors[0].body, body);
+    EXPECT_EQ(entity->connectors[0].shapes, std::vector<cpShape*>{shape});
+  }
+  cpBody* slider = cp53ShapeGetBody(shapes_of(s, CT_SLIDER)[0]);
+  EXPECT_DOUBLE_EQ(cp53BodyGetPos(slider).x, 115.0 / 300);
+  EXPECT_DOUBLE_EQ(cp53BodyGetPos(slider).y, 2 - 130.0 / 300);
+  EXPECT_EQ(((live_info*)cp53BodyGetUserData(slider))->colour, 0xFFAAAAAAu);
+  EXPECT_EQ(s->players[0]->colour, playerColor[0]);
+}
+
+TEST_F(Level, UnloadableFilesChangeNothing) {
+  const std::string rect0 = rect(50, 250, 20, 100, "kind=\"player\" player=\"0\"");
+  const std::string root = "width=\"800\" height=\"600\" p_match_length=\"99\"";
+  struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"not xml", "<<< not a level"},
+      {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>"},
+      {"no width", svg("height=\"600\" p_match_length=\"99\"", players())},
+      {"zero height", svg("width=\"800\" height=\"0\" p_match_length=\"99\"", players())},
+      {"infinite width", svg("width=\"inf\" height=\"600\" p_match_length=\"99\"", players())},
+      {"text width", svg("width=\"wide\" height=\"600\" p_match_length=\"99\"", players())},
+      {"no player 1", svg(root, "<g>" + rect0 + "</g>")},
+      {"player 1 without height",
+       svg(root, "<g>" + rect0 + "<rect kind=\"player\" player=\"1\" x=\"1\" y=\"1\" "
+                                 "width=\"5\"/></g>")},
+      {"player 1 of no width", svg(root, "<g>" + rect0 + rect(700, 250, 0, 100,
+                                                               "kind=\"player\" player=\"1\"") +
+                                             "</g>")},
+      {"player 1 nested", svg(root, "<g>" + rect0 + "<g>" +
+                                        rect(700, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                                        "</g></g>")},
+  };
+  spaceinfo* s = world();
+  EXPECT_EQ(load_svg("no-such-level.svg", s), nullptr);
+  for (auto& c : cases) {
+    EXPECT_EQ(load(c.text), nullptr) << c.what;
+    EXPECT_EQ(match_length, params.length) << c.what;
+    EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u) << c.what;
+    EXPECT_TRUE(s->lives.empty()) << c.what;
+  }
+}
+
+TEST_F(Level, WorkingDirectoryLevelTakesPrecedence) {
+  game_mode = 1;
+  map_init();
+  ASSERT_NE(li, nullptr);
+  EXPECT_NE(strstr(li->name.c_str(), "/data/level1.svg"), nullptr) << li->name;
+
+  write_file("level1.svg", arena("", "p_match_length=\"77\""));
+  map_init();
+  EXPECT_EQ(li->name, "level1.svg");
+  EXPECT_EQ(match_length, 77);
+
+  // A local file that cannot be loaded falls back on the built-in one.
+  write_file("level1.svg", svg("width=\"800\" height=\"600\"", "<g></g>"));
+  map_init();
+  EXPECT_NE(strstr(li->name.c_str(), "/data/level1.svg"), nullptr) << li->name;
+  EXPECT_NE(spaces[0].players[0], nullptr);
+  EXPECT_NE(spaces[0].players[1], nullptr);
+}
+
+TEST_F(Level, OtherProportionsKeepTheArenaInViewAndTheBoxesInside) {
+  struct {
+    int w, h;
+    double zoom;
+  } cases[] = {{1600, 600, 0.5}, {600, 600, 1.0}, {800, 600, 1.0}};
+  for (auto& c : cases) {
+    std::string body = "<g>" +
+                       rect(0, 250, 20, 100, "kind=\"player\" player=\"0\"") +
+                       rect(c.w - 20, 250, 20, 100, "kind=\"player\" player=\"1\"") + "</g>";
+    write_file("level0.svg", svg("width=\"" + std::to_string(c.w) + "\" height=\"" +
+                                     std::to_string(c.h) + "\"",
+                                 body));
+    map_init();
+    const cpRect B = li->level_bounds;
+    EXPECT_DOUBLE_EQ(li->zoom, c.zoom) << c.w;
+    // The view, half-width (1/aspect)/zoom about the camera, covers the drawing.
+    player_handler* h = player_handler::all_players[0];
+    EXPECT_EQ(h->camera.x, B.x);
+    EXPECT_EQ(h->camera.y, B.y);
+    EXPECT_GE((1 / aspect) / h->zoom, B.hw - 1e-6) << c.w;
+    // Both boxes touch the side walls' inner faces and nothing goes beyond them.
+    spaceinfo* s = &spaces[0];
+    cpBB left = cp53ShapeGetBB(s->players[0]->connectors[0].shapes[0]);
+    cpBB right = cp53ShapeGetBB(s->players[1]->connectors[0].shapes[0]);
+    EXPECT_NEAR(left.l, B.x - B.hw, 1e-6) << c.w;
+    EXPECT_NEAR(right.r, B.x + B.hw, 1e-6) << c.w;
+    EXPECT_NEAR(left.t - left.b, 2.0 / 6, 1e-9) << c.w;
+    EXPECT_NEAR(left.r - left.l, 2.0 * 20 / c.h, 1e-9) << c.w;
+  }
+}
+
+TEST_F(Level, BuiltInLevelsAreCompleteAndDiffer) {
+  const char* names[] = {"p_aim_period_factor_left", "p_aim_period_factor_right",
+                         "p_aim_period_phase_left",  "p_aim_period_phase_right",
+                         "p_aim_period_swing",       "p_aim_period_offset",
+                         "p_bullet_period_curve",    "p_bullet_period_maxout",
+                         "p_bullet_period_end",      "p_bullet_period_start",
+                         "p_immortal_bullets",       "p_immaterial_bullets",
+                         "p_match_length",           "p_random_spray"};
+  double lengths[3];
+  size_t sliders[3], seps[3];
+  for (int mode = 0; mode < 3; mode++) {
+    game_mode = mode;
+    map_init();
+    ASSERT_NE(li, nullptr);
+    ASSERT_NE(strstr(li->name.c_str(), "/data/level"), nullptr) << li->name;
+    TiXmlDocument doc(li->name.c_str());
+    ASSERT_TRUE(doc.LoadFile());
+    const TiXmlElement* root = doc.FirstChildElement("svg");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : names) EXPECT_NE(root->Attribute(name), nullptr) << mode << name;
+
+    spaceinfo* s = &spaces[0];
+    ASSERT_NE(s->players[0], nullptr);
+    ASSERT_NE(s->players[1], nullptr);
+    cpVect p0 = cp53BodyGetPos(s->players[0]->body_in(s));
+    cpVect p1 = cp53BodyGetPos(s->players[1]->body_in(s));
+    const cpRect B = li->level_bounds;
+    EXPECT_LT(p0.x, B.x - B.hw / 2) << "player 0 defends the left wall";
+    EXPECT_GT(p1.x, B.x + B.hw / 2);
+    EXPECT_GT(wallsize.hw, 0);
+    EXPECT_LT(fabs(wallsize.x - B.x), B.hw / 2) << "bullets leave from the middle";
+    lengths[mode] = match_length;
+    sliders[mode] = shapes_of(s, CT_SLIDER).size();
+    seps[mode] = shapes_of(s, CT_SEPARATOR).size();
+  }
+  EXPECT_EQ(sliders[0] + seps[0], 0u);
+  EXPECT_GT(sliders[1], 0u);
+  EXPECT_GT(seps[2], 0u);
+  EXPECT_NE(lengths[0], lengths[1]);
+  EXPECT_NE(lengths[1], lengths[2]);
+}
+
+TEST_F(Level, WithoutAnyLevelFileTheArenaIsEmptyAndTheControllersIdle) {
+  game_mode = 7;  // no such file anywhere
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  map_init();
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("level7.svg"), std::string::npos);
+  ASSERT_NE(li, nullptr);
+  EXPECT_EQ(shapes_of(&spaces[0], CT_WALL).size(), 4u);
+  ASSERT_EQ(player_handler::all_players.size(), 2u);
+  player_handler* h = player_handler::all_players[0];
+  EXPECT_EQ(h->steered, nullptr);
+  h->sampled[BIND_MOVE_LEFT] = true;
+  h->tick();
+  h->update_camera();
+  world_step(&spaces[0]);
+}
+
+}  // namespace

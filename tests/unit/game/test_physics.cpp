@@ -1,0 +1,125 @@
+// The adapter keeps the older library's meaning on the new one.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <vector>
+
+#include "game/physics.h"
+
+namespace {
+
+cpShape* box(cpSpace* space, cpBody* body, cpVect at, double half) {
+  cp53BodySetPos(body, at);
+  cpVect corners[4] = {cpv(-half, -half), cpv(-half, half), cpv(half, half), cpv(half, -half)};
+  cpShape* shape = cp53PolyShapeNew(body, 4, corners, cpvzero);
+  if (cp53BodyIsStatic(body)) {
+    cp53SpaceAddStaticShape(space, shape);
+  } else {
+    cp53SpaceAddBody(space, body);
+    cp53SpaceAddShape(space, shape);
+  }
+  return shape;
+}
+
+void free_all(cpSpace* space, std::vector<cpShape*> shapes) {
+  for (cpShape* shape : shapes) {
+    cpBody* body = cp53ShapeGetBody(shape);
+    cp53SpaceRemoveShape(space, shape);
+    if (cp53SpaceContainsBody(space, body)) cp53SpaceRemoveBody(space, body);
+    cp53ShapeFree(shape);
+    cp53BodyFree(body);
+  }
+  cp53SpaceFree(space);
+}
+
+std::vector<cpCollisionType> seen;
+
+cpBool record_order(cpArbiter* arb, cpSpace*, void*) {
+  cpShape *a, *b;
+  cp53ArbiterGetShapes(arb, &a, &b);
+  seen.push_back(cp53ShapeGetCollisionType(a));
+  seen.push_back(cp53ShapeGetCollisionType(b));
+  return cpFalse;
+}
+
+TEST(Physics, HandlersSeeTheirShapesInTheRegisteredOrder) {
+  for (bool wall_first : {true, false}) {
+    cpSpace* space = cp53SpaceNew();
+    cp53SpaceAddCollisionHandler(space, 4, 1, nullptr, record_order, nullptr, nullptr, nullptr);
+    std::vector<cpShape*> shapes;
+    cpShape* wall = nullptr;
+    cpShape* bullet = nullptr;
+    for (int i = 0; i < 2; i++) {
+      if ((i == 0) == wall_first)
+        shapes.push_back(wall = box(space, cp53BodyNew(INFINITY, INFINITY), cpv(0, 0), 1));
+      else
+        shapes.push_back(bullet = box(space, cp53BodyNew(0.1, INFINITY), cpv(1, 0), 0.1));
+    }
+    cp53ShapeSetCollisionType(wall, 1);
+    cp53ShapeSetCollisionType(bullet, 4);
+    seen.clear();
+    cp53SpaceStep(space, 1.0 / 240);
+    ASSERT_EQ(seen.size(), 2u) << wall_first;
+    EXPECT_EQ(seen[0], 4u);
+    EXPECT_EQ(seen[1], 1u);
+    free_all(space, shapes);
+  }
+}
+
+TEST(Physics, InfiniteMassMakesAStaticBody) {
+  cpBody* wall = cp53BodyNew(INFINITY, INFINITY);
+  cpBody* box = cp53BodyNew(5, INFINITY);
+  EXPECT_TRUE(cp53BodyIsStatic(wall));
+  EXPECT_FALSE(cp53BodyIsStatic(box));
+  EXPECT_EQ(cp53BodyGetMass(box), 5);
+  cp53BodyFree(wall);
+  cp53BodyFree(box);
+}
+
+TEST(Physics, AForceStaysUntilReset) {
+  cpSpace* space = cp53SpaceNew();
+  cpBody* body = cp53BodyNew(2, INFINITY);
+  std::vector<cpShape*> shapes = {box(space, body, cpv(0, 0), 0.1)};
+  cp53BodyApplyForce(body, cpv(4, 0), cpvzero);
+  cp53BodyApplyForce(body, cpv(0, 2), cpvzero);  // forces add up
+  for (int i = 0; i < 3; i++) cp53SpaceStep(space, 0.5);
+  EXPECT_DOUBLE_EQ(cp53BodyGetVel(body).x, 3);
+  EXPECT_DOUBLE_EQ(cp53BodyGetVel(body).y, 1.5);
+  cp53BodyResetForces(body);
+  cp53SpaceStep(space, 0.5);
+  EXPECT_DOUBLE_EQ(cp53BodyGetVel(body).x, 3);
+  free_all(space, shapes);
+}
+
+TEST(Physics, LayersAndGroupsDecideWhoCollides) {
+  struct {
+    cp53Layers a, b;
+    cp53Group ga, gb;
+    bool collide;
+  } cases[] = {
+      {47, 15, 0, 0, true},    // player and bullet
+      {15, 32, 0, 0, false},   // bullet and separator: no common layer
+      {15, 1, 1, 1, false},    // immaterial bullet and wall: same group
+      {15, 15, 1, 1, false},   // two immaterial bullets
+      {15, 47, 1, 0, true},    // immaterial bullet and player
+      {15, 15, 0, 0, true},
+  };
+  for (auto& c : cases) {
+    cpSpace* space = cp53SpaceNew();
+    cpShape* a = box(space, cp53BodyNew(1, INFINITY), cpv(0, 0), 0.1);
+    cpShape* b = box(space, cp53BodyNew(1, INFINITY), cpv(0.21, 0), 0.1);
+    cp53BodySetVel(cp53ShapeGetBody(b), cpv(-1, 0));
+    cp53ShapeSetLayers(a, c.a);
+    cp53ShapeSetGroup(a, c.ga);
+    cp53ShapeSetLayers(b, c.b);
+    cp53ShapeSetGroup(b, c.gb);
+    EXPECT_EQ(cp53ShapeGetLayers(a), c.a);
+    EXPECT_EQ(cp53ShapeGetGroup(b), c.gb);
+    for (int i = 0; i < 10; i++) cp53SpaceStep(space, 1.0 / 240);
+    bool stopped = cp53BodyGetVel(cp53ShapeGetBody(b)).x > -0.9;
+    EXPECT_EQ(stopped, c.collide) << c.a << " " << c.b << " " << c.ga << " " << c.gb;
+    free_all(space, {a, b});
+  }
+}
+
+}  // namespace

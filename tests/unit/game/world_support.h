@@ -1,0 +1,132 @@
+// Shared by the world, level and controller tests: a window size without a window, the
+// level parameters put back after each test, level files written on the fly, and the
+// sounds the collision handlers queued.
+#ifndef VELL_TEST_WORLD_SUPPORT_H
+#define VELL_TEST_WORLD_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/voice.h"
+#include "automata/automaton.h"
+#include "game/level.h"
+#include "game/match_state.h"
+#include "game/player_handler.h"
+#include "game/program.h"
+#include "game/world.h"
+#include "shell/shell.h"
+
+// Half periods of the hit sounds queued since the last call, in order; the queue is
+// emptied.
+inline std::vector<int> take_hits() {
+  std::vector<int> out;
+  pthread_mutex_lock(&audio_mutex);
+  for (bgaudio* request : bgwait)
+    if (sqtone* tone = dynamic_cast<sqtone*>(request->voice)) out.push_back(tone->half_period);
+  pthread_mutex_unlock(&audio_mutex);
+  audio_reset();
+  return out;
+}
+
+struct level_params_copy {
+  double factor[2], phase[2], swing, offset, curve, maxout, end, start, length;
+  int immortal, immaterial, spray;
+  cpRect spawn;
+
+  void save() {
+    factor[0] = aim_period_factor[0], factor[1] = aim_period_factor[1];
+    phase[0] = aim_period_phase[0], phase[1] = aim_period_phase[1];
+    swing = aim_period_swing, offset = aim_period_offset, curve = bullet_period_curve;
+    maxout = bullet_period_maxout, end = bullet_period_end, start = bullet_period_start;
+    length = match_length, immortal = immortal_bullets, immaterial = immaterial_bullets;
+    spray = random_spray, spawn = wallsize;
+  }
+  void restore() const {
+    aim_period_factor[0] = factor[0], aim_period_factor[1] = factor[1];
+    aim_period_phase[0] = phase[0], aim_period_phase[1] = phase[1];
+    aim_period_swing = swing, aim_period_offset = offset, bullet_period_curve = curve;
+    bullet_period_maxout = maxout, bullet_period_end = end, bullet_period_start = start;
+    match_length = length, immortal_bullets = immortal, immaterial_bullets = immaterial;
+    random_spray = spray, wallsize = spawn;
+  }
+};
+
+// Runs each test in a fresh temporary working directory with a 1024 x 768 "window".
+class game_test : public ::testing::Test {
+ protected:
+  std::string old_cwd, dir;
+  level_params_copy params;
+
+  void SetUp() override {
+    surfacew = 1024;
+    surfaceh = 768;
+    aspect = 0.75;
+    ticks = 0;
+    game_halt = false;
+    want_ending = false;
+    score[0] = score[1] = 0;
+    game_mode = 0;
+    params.save();
+    char cwd[4096];
+    old_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    char tmpl[] = "/tmp/vell-game-XXXXXX";
+    dir = mkdtemp(tmpl);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    audio_reset();
+  }
+
+  void TearDown() override {
+    player_handler::end_all();
+    automata_deletion_pass();
+    free_worlds();
+    audio_reset();
+    params.restore();
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+    std::string rm = "rm -rf '" + dir + "'";
+    ASSERT_EQ(system(rm.c_str()), 0);
+  }
+
+  // Writes a level file into the working directory; body goes inside the root.
+  static void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::trunc) << text;
+  }
+  static std::string svg(const std::string& root_attrs, const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<svg " + root_attrs + ">\n" + body + "</svg>\n";
+  }
+  static std::string rect(double x, double y, double w, double h, const std::string& attrs) {
+    return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+           std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" " + attrs + "/>\n";
+  }
+  // Both players on an 800 x 600 drawing, in one group with the extra rectangles.
+  static std::string players(const std::string& extra = "") {
+    return "<g>\n" + rect(50, 250, 20, 100, "kind=\"player\" player=\"0\"") +
+           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") + extra + "</g>\n";
+  }
+  static std::string arena(const std::string& extra = "", const std::string& root = "") {
+    return svg("width=\"800\" height=\"600\" " + root, players(extra));
+  }
+};
+
+// Shapes of a world by collision type.
+inline std::vector<cpShape*> shapes_of(spaceinfo* s, int type) {
+  struct query {
+    int type;
+    std::vector<cpShape*> found;
+  } q = {type, {}};
+  cp53SpaceEachShape(
+      s->space,
+      [](cpShape* shape, void* data) {
+        query* q = (query*)data;
+        if ((int)cp53ShapeGetCollisionType(shape) == q->type) q->found.push_back(shape);
+      },
+      &q);
+  return q.found;
+}
+
+#endif
