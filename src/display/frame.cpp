@@ -22,22 +22,22 @@
 #include "ui/menu.h"
 #include "ui/renderer.h"
 
+// Body coordinates plus the body's position: the boxes never turn.
 static void push_shape(cpShape* shape, uint32_t colour) {
-  cpBody* body = cpShapeGetBody(shape);
-  cpVect at = cpBodyGetPosition(body);
-  int n = cpPolyShapeGetCount(shape);
+  cpVect at = cp53BodyGetPos(cp53ShapeGetBody(shape));
+  int n = cp53PolyShapeGetNumVerts(shape);
   for (int i = 0; i < n; i++)
-    scratch[0].quads.push(cpvadd(cpPolyShapeGetVert(shape, i), at), true, colour, nullptr);
+    scratch[0].quads.push(cpvadd(cp53PolyShapeGetVert(shape, i), at), true, colour, nullptr);
 }
 
 static switch_info* switch_of(cpShape* shape) {
-  return static_cast<switch_info*>(
-      static_cast<live_info*>(cpBodyGetUserData(cpShapeGetBody(shape))));
+  live_info* entity = static_cast<live_info*>(cp53BodyGetUserData(cp53ShapeGetBody(shape)));
+  return dynamic_cast<switch_info*>(entity);
 }
 
 void display_static(void* s, void*) {
   cpShape* shape = (cpShape*)s;
-  switch (cpShapeGetCollisionType(shape)) {
+  switch (cp53ShapeGetCollisionType(shape)) {
     case CT_BUTTON: {
       switch_info* sw = switch_of(shape);
       push_shape(shape, sw && sw->last_touch == ticks ? button2_color : shadow_color);
@@ -60,7 +60,7 @@ void display_static(void* s, void*) {
 
 void display_active(void* s, void*) {
   cpShape* shape = (cpShape*)s;
-  switch (cpShapeGetCollisionType(shape)) {
+  switch (cp53ShapeGetCollisionType(shape)) {
     case CT_BULLET: push_shape(shape, drag_color); break;
     case CT_SLIDER: push_shape(shape, slider_color); break;
     case CT_PLAYER: push_shape(shape, player_color); break;

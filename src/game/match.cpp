@@ -5,12 +5,9 @@
 
 #include "audio/mixer.h"
 #include "game/level.h"
-#include "game/player.h"
+#include "game/player_handler.h"
 #include "game/program.h"
 #include "game/world.h"
-
-int game_mode = 0;
-int score[2] = {0, 0};
 
 vell_automaton::vell_automaton() {
   score[0] = score[1] = 0;
@@ -100,8 +97,7 @@ void vell_automaton::input(SDL_Event& event) {
 }
 
 void game_stop() {
-  for (player_handler* p : player_handler::all_players) p->die();
-  player_handler::all_players.clear();
+  player_handler::end_all();
   audio_kill_all();
 }
 

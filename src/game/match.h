@@ -5,10 +5,8 @@
 #include <stdint.h>
 #include <string>
 
+#include "game/match_state.h"
 #include "game/title.h"
-
-extern int game_mode;  // level 0, 1 or 2, used by the next map_init
-extern int score[2];   // points of player 1 and player 2
 
 enum { MATCH_READY = 0, MATCH_PLAY = 1, MATCH_RESULT = 2, MATCH_FINISHED = 4 };
 

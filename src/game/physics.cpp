@@ -53,6 +53,30 @@ void cp53SpaceEachShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data) 
   cpSpaceEachShape(space, func, data);
 }
 
+namespace {
+struct shape_filter_call {
+  cp53ShapeIteratorFunc func;
+  void* data;
+  bool want_static;
+};
+
+void each_shape_filtered(cpShape* shape, void* data) {
+  shape_filter_call* call = (shape_filter_call*)data;
+  bool is_static = cpBodyGetType(cpShapeGetBody(shape)) == CP_BODY_TYPE_STATIC;
+  if (is_static == call->want_static) call->func(shape, call->data);
+}
+}  // namespace
+
+void cp53SpaceEachStaticShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data) {
+  shape_filter_call call = {func, data, true};
+  cpSpaceEachShape(space, each_shape_filtered, &call);
+}
+
+void cp53SpaceEachActiveShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data) {
+  shape_filter_call call = {func, data, false};
+  cpSpaceEachShape(space, each_shape_filtered, &call);
+}
+
 void cp53SpaceEachBody(cpSpace* space, cp53BodyIteratorFunc func, void* data) {
   cpSpaceEachBody(space, func, data);
 }

@@ -38,6 +38,10 @@ void cp53SpaceRemoveStaticShape(cpSpace* space, cpShape* shape);
 // Every shape of the space, moving and static; func must not add or remove anything.
 typedef void (*cp53ShapeIteratorFunc)(cpShape* shape, void* data);
 void cp53SpaceEachShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data);
+// The static-shape hash and the active-shape hash as they were: shapes on static bodies,
+// and all the others.
+void cp53SpaceEachStaticShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data);
+void cp53SpaceEachActiveShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data);
 typedef void (*cp53BodyIteratorFunc)(cpBody* body, void* data);
 void cp53SpaceEachBody(cpSpace* space, cp53BodyIteratorFunc func, void* data);
 
