@@ -18,9 +18,6 @@
 #include "render/pile.h"
 #include "shell/shell.h"
 #include "text/font.h"
-#include "ui/container.h"
-#include "ui/menu.h"
-#include "ui/renderer.h"
 
 // Body coordinates plus the body's position: the boxes never turn.
 static void push_shape(cpShape* shape, uint32_t colour) {
@@ -35,8 +32,7 @@ static switch_info* switch_of(cpShape* shape) {
   return dynamic_cast<switch_info*>(entity);
 }
 
-void display_static(void* s, void*) {
-  cpShape* shape = (cpShape*)s;
+void display_static(cpShape* shape, void*) {
   switch (cp53ShapeGetCollisionType(shape)) {
     case CT_BUTTON: {
       switch_info* sw = switch_of(shape);
@@ -58,8 +54,7 @@ void display_static(void* s, void*) {
   }
 }
 
-void display_active(void* s, void*) {
-  cpShape* shape = (cpShape*)s;
+void display_active(cpShape* shape, void*) {
   switch (cp53ShapeGetCollisionType(shape)) {
     case CT_BULLET: push_shape(shape, drag_color); break;
     case CT_SLIDER: push_shape(shape, slider_color); break;
@@ -134,5 +129,4 @@ void display() {
   draw_banner();
   tqLoadIdentity();
   automata_draw_pass();
-  if (!columns.empty()) cp53SpaceEachStaticShape(uiSpace, drawButton, nullptr);
 }

@@ -46,7 +46,7 @@ void vell_automaton::shoot() {
   cpVect velocity = cpvmult(cpvforangle(a), s);
   if (side == 1) velocity.x = -velocity.x;
   side = (uint8_t)(random() & 1);
-  if (!spaces.empty()) make_block(spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
+  if (!spaces.empty()) make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
   next_shot = match_next_shot(frame);
 }
 

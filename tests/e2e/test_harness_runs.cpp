@@ -42,7 +42,7 @@ bool names(const std::vector<std::string>& env, const std::string& name) {
 TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   Xvfb x(1024, 768);
   Game game(x);
-  game.remove_data("DroidSans.ttf");
+  game.remove_data("level2.svg");
   game.put_data("extra.xml", "<extra/>");
   game.write_file("controls.obj", "not a controls file");
   game.set_env("VELL_E2E_PROBE", "yes");
@@ -53,7 +53,7 @@ TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   fs::path dir = fs::canonical(game.dir());
   EXPECT_EQ((dir / "bin" / "vell").string(), link_target("/proc/" + std::to_string(game.pid()) + "/exe"));
   EXPECT_EQ(dir.string(), link_target("/proc/" + std::to_string(game.pid()) + "/cwd"));
-  EXPECT_FALSE(fs::exists(dir / "bin" / "data" / "DroidSans.ttf"));
+  EXPECT_FALSE(fs::exists(dir / "bin" / "data" / "level2.svg"));
   std::ifstream extra(dir / "bin" / "data" / "extra.xml");
   std::stringstream text;
   text << extra.rdbuf();

@@ -44,9 +44,10 @@ TEST(Screens, EscapeEndsTheGameOnEveryScreen) {
   for (int where = 0; where < 3; where++) {
     play p;
     p.start();
-    if (where == 0) ASSERT_TRUE(p.wait_screen([](const text_grid& g) { return g.cell[0][0] == ']'; }));
-    if (where == 1) ASSERT_TRUE(p.wait_title());
-    if (where == 2) ASSERT_TRUE(p.start_match());
+    bool reached = where == 0   ? p.wait_screen([](const text_grid& g) { return g.cell[0][0] == ']'; })
+                   : where == 1 ? p.wait_title()
+                                : p.start_match();
+    ASSERT_TRUE(reached) << "screen " << where;
     p.x.key("Escape");
     EXPECT_EQ(0, p.game.wait_exit(kTimeout)) << "screen " << where;
   }

@@ -12,15 +12,15 @@ using namespace e2e;
 namespace {
 
 const char* const kCaption = "vellvellvellvellvellvellvellvell";
-const rgba kWhite = {255, 255, 255, 255};  // the clear colour, all there is to see yet
+const rgba kBlack = {0, 0, 0, 255};  // the display's clear colour, all there is to see yet
 const double kTimeout = 15;
 
 // True once every pixel of the screen is the game's clear colour: the window covers
 // the display and the frame loop has drawn. The last screenshot stays in shot.
-bool wait_for_white_screen(Xvfb& x, image& shot) {
+bool wait_for_clear_screen(Xvfb& x, image& shot) {
   return wait_until([&] {
     shot = x.screenshot();
-    return shot.count(kWhite) == (size_t)shot.width * shot.height;
+    return shot.count(kBlack) == (size_t)shot.width * shot.height;
   }, kTimeout);
 }
 
@@ -35,9 +35,9 @@ struct running_game {
     caption_window = x.wait_for_window(kCaption, kTimeout);
     EXPECT_NE(0u, caption_window) << "no window named " << kCaption << "; stderr: " << game.err();
     image shot;
-    if (!wait_for_white_screen(x, shot)) {
+    if (!wait_for_clear_screen(x, shot)) {
       shot.save_png(game.dir() + "/screen.png");
-      ADD_FAILURE() << "the screen never turned white: " << shot.count(kWhite) << " of "
+      ADD_FAILURE() << "the screen never turned black: " << shot.count(kBlack) << " of "
                     << shot.width * shot.height << " pixels are (screenshot in " << game.dir() << ")";
     }
   }

@@ -82,6 +82,7 @@ class Xvfb {
   bool key(const std::string& keysym);       // press and release; false if xdotool failed
   bool key_down(const std::string& keysym);  // press only
   bool key_up(const std::string& keysym);    // release only
+  bool click(int button);                    // press and release a mouse button where the pointer is
 
  private:
   bool xdotool(const std::vector<std::string>& args);

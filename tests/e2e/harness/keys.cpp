@@ -1,4 +1,5 @@
-// Keys reach the game as real X input events, through XTEST as xdotool sends them.
+// Keys and mouse buttons reach the game as real X input events, through XTEST as
+// xdotool sends them.
 #include "e2e/harness/harness.h"
 #include "e2e/harness/process.h"
 
@@ -26,6 +27,10 @@ bool Xvfb::key_down(const std::string& keysym) {
 
 bool Xvfb::key_up(const std::string& keysym) {
   return xdotool({"keyup", keysym});
+}
+
+bool Xvfb::click(int button) {
+  return xdotool({"click", std::to_string(button)});
 }
 
 }  // namespace e2e
