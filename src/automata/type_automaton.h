@@ -19,6 +19,7 @@ class type_automaton : public event_automaton {
   type_automaton();
   ~type_automaton() override;
 
+  void draw() override;  // every cell but the plain space, in one batch
   void clear();
   void set(int x, int y, std::string s, bool inverse);
   void set(int x, int y, unsigned char c, bool inverse);
@@ -27,6 +28,22 @@ class type_automaton : public event_automaton {
   void save_text(std::string path);
   void load_text(std::string path);
   virtual void BackOut();
+};
+
+// Appends the quad of cell (col, row) showing glyph ch to list's textured pile.
+struct draw_all;
+void clipush(draw_all& list, int col, int row, unsigned char ch, unsigned int colour);
+
+// The page editor: a text screen with a cursor on which pages are typed and saved.
+class freetype_automaton : public type_automaton {
+ public:
+  int cursor_x = 0, cursor_y = 0;
+  bool inverse = false;
+  bool show_cursor = true;
+
+  void draw() override;
+  void input(SDL_Event& event) override;
+  void next(int dx, int dy);
 };
 
 #endif

@@ -100,6 +100,3 @@ void display_init() {
   col40hp = g.col40hp;
 }
 
-void display() {
-  glClear(GL_COLOR_BUFFER_BIT);
-}

@@ -11,6 +11,7 @@
 #include "game/world.h"
 #include "shell/resource.h"
 #include "shell/shell.h"
+#include "text/bombbox.h"
 
 level_idiom* li = new level_idiom;
 
@@ -199,12 +200,7 @@ void map_init() {
     liveInternalPath(path, name, 0, 0);
     if (path[0]) li = load_svg(path, &spaces[0]);
   }
-  if (!li) {
-    // An empty arena of the window's shape, so play can still go on.
-    fprintf(stderr, "Couldn't load level file: %s\n", name);
-    li = new level_idiom;
-    fit_view(li, 1 / aspect);
-  }
+  if (!li) FileBombBox(name);  // neither copy is a level: nothing to play
 
   for (spaceinfo& w : spaces) w.setup_collisions();
   for (spaceinfo& w : spaces) build_walls(w);

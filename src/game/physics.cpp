@@ -69,6 +69,30 @@ void cp53SpaceEachShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data) 
   cpSpaceEachShape(space, func, data);
 }
 
+namespace {
+struct shape_filter_call {
+  cp53HashEachFunc func;
+  void* data;
+  bool want_static;
+};
+
+void each_shape_filtered(cpShape* shape, void* data) {
+  shape_filter_call* call = (shape_filter_call*)data;
+  bool is_static = cpBodyGetType(cpShapeGetBody(shape)) == CP_BODY_TYPE_STATIC;
+  if (is_static == call->want_static) call->func(shape, call->data);
+}
+}  // namespace
+
+void cp53SpaceHashEachStatic(cpSpace* space, cp53HashEachFunc func, void* data) {
+  shape_filter_call call = {func, data, true};
+  cpSpaceEachShape(space, each_shape_filtered, &call);
+}
+
+void cp53SpaceHashEachActive(cpSpace* space, cp53HashEachFunc func, void* data) {
+  shape_filter_call call = {func, data, false};
+  cpSpaceEachShape(space, each_shape_filtered, &call);
+}
+
 void cp53SpaceEachBody(cpSpace* space, cp53BodyIteratorFunc func, void* data) {
   cpSpaceEachBody(space, func, data);
 }
@@ -169,19 +193,3 @@ cpVect cp53PolyShapeGetVert(const cpShape* shape, int i) { return cpPolyShapeGet
 void* cp53ShapeGetUserData(const cpShape* shape) { return cpShapeGetUserData(shape); }
 void cp53ShapeSetUserData(cpShape* shape, void* data) { cpShapeSetUserData(shape, data); }
 
-namespace {
-struct hash_each {
-  cp53HashEachFunc func;
-  void* data;
-};
-
-void call_if_static(cpShape* shape, void* data) {
-  hash_each* each = (hash_each*)data;
-  if (cpBodyGetType(cpShapeGetBody(shape)) == CP_BODY_TYPE_STATIC) each->func(shape, each->data);
-}
-}  // namespace
-
-void cp53SpaceHashEachStatic(cpSpace* space, cp53HashEachFunc func, void* data) {
-  hash_each each = {func, data};
-  cpSpaceEachShape(space, call_if_static, &each);
-}

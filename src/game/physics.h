@@ -41,6 +41,11 @@ void cp53SpaceRemoveStaticShape(cpSpace* space, cpShape* shape);
 // Every shape of the space, moving and static; func must not add or remove anything.
 typedef void (*cp53ShapeIteratorFunc)(cpShape* shape, void* data);
 void cp53SpaceEachShape(cpSpace* space, cp53ShapeIteratorFunc func, void* data);
+// cpSpaceHashEach over the static-shape hash and over the active-shape hash, as they
+// were: shapes on static bodies, and all the others, each given as an untyped pointer.
+typedef void (*cp53HashEachFunc)(void* shape, void* data);
+void cp53SpaceHashEachStatic(cpSpace* space, cp53HashEachFunc func, void* data);
+void cp53SpaceHashEachActive(cpSpace* space, cp53HashEachFunc func, void* data);
 typedef void (*cp53BodyIteratorFunc)(cpBody* body, void* data);
 void cp53SpaceEachBody(cpSpace* space, cp53BodyIteratorFunc func, void* data);
 
@@ -98,9 +103,5 @@ cpVect cp53PolyShapeGetVert(const cpShape* shape, int i);  // relative to the bo
 // A widget's hit box carries the widget as its user data.
 void* cp53ShapeGetUserData(const cpShape* shape);
 void cp53ShapeSetUserData(cpShape* shape, void* data);
-// 5.3's cpSpaceHashEach over the static shapes, with its untyped callback; func must not
-// add or remove anything.
-typedef void (*cp53HashEachFunc)(void* shape, void* data);
-void cp53SpaceHashEachStatic(cpSpace* space, cp53HashEachFunc func, void* data);
 
 #endif

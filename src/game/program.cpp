@@ -1,6 +1,8 @@
 #include "game/program.h"
 
 #include "automata/automaton.h"
+#include "game/logo.h"
+#include "game/match.h"
 #include "game/controls.h"
 #include "game/player_handler.h"
 #include "game/world.h"
@@ -33,7 +35,9 @@ void program_init() {
   program_reinit();
 }
 
-void program_reinit() {}
+void program_reinit() {
+  newtype(new logo_automaton);
+}
 
 void program_update() {
   ticks++;
@@ -49,6 +53,11 @@ void program_update() {
   }
   for (spaceinfo& world : spaces) world_step(&world);
   for (player_handler* h : players) h->update_camera();
+  if (want_ending) {
+    want_ending = false;  // one ending screen per request
+    game_stop();
+    queue_screen(new dismiss_automaton);
+  }
 }
 
 void program_eventkey(SDL_Event& event) {

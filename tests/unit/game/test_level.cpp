@@ -359,22 +359,9 @@ TEST_F(Level, BuiltInLevelsAreCompleteAndDiffer) {
   EXPECT_NE(lengths[1], lengths[2]);
 }
 
-TEST_F(Level, WithoutAnyLevelFileTheArenaIsEmptyAndTheControllersIdle) {
+TEST_F(Level, WithoutAnyLoadableLevelFileTheGameEndsNamingIt) {
   game_mode = 7;  // no such file anywhere
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  map_init();
-  testing::internal::GetCapturedStdout();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("level7.svg"), std::string::npos);
-  ASSERT_NE(li, nullptr);
-  EXPECT_EQ(shapes_of(&spaces[0], CT_WALL).size(), 4u);
-  ASSERT_EQ(player_handler::all_players.size(), 2u);
-  player_handler* h = player_handler::all_players[0];
-  EXPECT_EQ(h->steered, nullptr);
-  h->sampled[BIND_MOVE_LEFT] = true;
-  h->tick();
-  h->update_camera();
-  world_step(&spaces[0]);
+  EXPECT_EXIT(map_init(), testing::ExitedWithCode(1), "level7.svg");
 }
 
 }  // namespace

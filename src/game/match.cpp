@@ -1,0 +1,113 @@
+#include "game/match.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include "audio/mixer.h"
+#include "game/level.h"
+#include "game/player_handler.h"
+#include "game/program.h"
+#include "game/world.h"
+
+vell_automaton::vell_automaton() {
+  score[0] = score[1] = 0;
+  period = 80;
+  phase = MATCH_READY;
+}
+
+std::string match_clock_text(int seconds) {
+  std::string s = std::to_string(seconds / 60) + ":";
+  if (seconds % 60 <= 9) s += "0";
+  return s + std::to_string(seconds % 60);
+}
+
+std::string match_result_text(const int scores[2], int* column) {
+  if (scores[0] == scores[1]) {
+    *column = 6;
+    return "EVERYONE WINS! SUPER TEAMWORK";
+  }
+  *column = 15;
+  return std::string("PLAYER ") + (scores[0] > scores[1] ? "1" : "2") + " WIN";
+}
+
+int match_next_shot(int frame) {
+  double r = frame / (80 * bullet_period_maxout);
+  double m = r < 1 ? r : 1;
+  double interval = bullet_period_start - (bullet_period_start - bullet_period_end) *
+                                              (1 - pow(1 - m, bullet_period_curve));
+  return (int)(frame + 80 * interval);
+}
+
+void vell_automaton::shoot() {
+  double t = random_spray ? random() / 2147483647.0 : (frame / 80.0) * 0.25;
+  double a = sin(2 * M_PI * t * aim_period_factor[side] + aim_period_phase[side]) *
+                 aim_period_swing + aim_period_offset;
+  double s = wallsize.hw / (double)0.0125f;
+  cpVect velocity = cpvmult(cpvforangle(a), s);
+  if (side == 1) velocity.x = -velocity.x;
+  side = (uint8_t)(random() & 1);
+  if (!spaces.empty()) make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
+  next_shot = match_next_shot(frame);
+}
+
+void vell_automaton::write_text() {
+  clear();
+  set(15, 1, std::to_string(score[0]), false);
+  set(25, 1, std::to_string(score[1]), false);
+  int seconds = 0;
+  if (phase == MATCH_READY) seconds = (int)match_length;
+  else if (phase == MATCH_PLAY) seconds = (period - frame) / 80;
+  set(19, 22, match_clock_text(seconds), false);
+  if (phase != MATCH_RESULT) return;
+  int column;
+  std::string result = match_result_text(score, &column);
+  set(column, 19, result, true);
+  set(12, 20, std::string("PLAY AGAIN?  (Y/N)"), true);
+  drawmode(13, 22, true);
+}
+
+void vell_automaton::tick() {
+  if (phase == MATCH_FINISHED) return;
+  frame++;
+  if (period >= 0 && frame > period) {
+    phase++;
+    frame = 0;
+  }
+  if (frame == 0) {
+    if (phase == MATCH_PLAY) period = (int)(80.0 * match_length);
+    if (phase == MATCH_RESULT) {
+      period = -1;
+      game_halt = true;
+    }
+  }
+  if (phase == MATCH_PLAY && next_shot <= frame && period - frame > 9) shoot();
+  write_text();
+}
+
+void vell_automaton::input(SDL_Event& event) {
+  if (phase != MATCH_RESULT || event.type != SDL_KEYDOWN) return;
+  mode_keys(event);
+  if (event.key.keysym.sym == SDLK_y) {
+    game_halt = false;
+    game_reset();
+    phase = MATCH_FINISHED;
+  } else if (event.key.keysym.sym == SDLK_n) {
+    BackOut();
+  }
+}
+
+void game_stop() {
+  player_handler::end_all();
+  audio_kill_all();
+}
+
+void game_reset() {
+  game_stop();
+  map_init();
+  queue_screen(new vell_automaton);
+}
+
+void game_start() {
+  game_halt = false;
+  map_init();
+}

@@ -1,0 +1,38 @@
+// The match: get ready, play with bullets fired from the spawn area, then the result.
+#ifndef VELL_MATCH_H
+#define VELL_MATCH_H
+
+#include <stdint.h>
+#include <string>
+
+#include "game/match_state.h"
+#include "game/title.h"
+
+enum { MATCH_READY = 0, MATCH_PLAY = 1, MATCH_RESULT = 2, MATCH_FINISHED = 4 };
+
+class vell_automaton : public modeset_automaton {
+ public:
+  int next_shot = 0;  // frame of play at which the next bullet leaves
+  uint8_t side = 0;   // side of the next bullet: 1 mirrors it left to right
+
+  vell_automaton();
+  void tick() override;
+  void input(SDL_Event& event) override;
+
+ private:
+  void shoot();
+  void write_text();
+};
+
+// "M:SS" for a number of seconds: 40 reads 0:40, 65 reads 1:05.
+std::string match_clock_text(int seconds);
+// The result line of a finished match, and where it stands.
+std::string match_result_text(const int scores[2], int* column);
+// The frame of play at which the shot after the one fired on frame leaves.
+int match_next_shot(int frame);
+
+void game_stop();
+void game_reset();
+void game_start();
+
+#endif

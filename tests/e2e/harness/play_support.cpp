@@ -1,0 +1,57 @@
+#include "e2e/harness/play_support.h"
+
+#include <sstream>
+
+namespace e2e {
+
+std::string level_svg(const std::string& attributes, const std::string& rects) {
+  return "<?xml version=\"1.0\"?>\n<svg width=\"1280\" height=\"800\" " + attributes +
+         ">\n<g>\n" + rects + "</g>\n</svg>\n";
+}
+
+std::string short_level(double seconds, const std::string& more) {
+  std::ostringstream a;
+  a << "p_match_length=\"" << seconds << "\" " << more;
+  return level_svg(a.str(),
+                   "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+                   "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+                   "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n");
+}
+
+void play::start() {
+  game.start();
+  ASSERT_NE(0u, x.wait_for_window(kCaption, kTimeout)) << game.err();
+}
+
+const text_grid& play::read() {
+  grid = read_text_screen(x.screenshot(), VELL_DATA "/english.png");
+  return grid;
+}
+
+std::string play::dump() const {
+  std::string s;
+  for (int y = 0; y < 24; y++) s += "|" + grid.row(y) + "|\n";
+  return s;
+}
+
+bool play::wait_screen(const std::function<bool(const text_grid&)>& done, double timeout) {
+  if (wait_until([&] { return done(read()); }, timeout)) return true;
+  ADD_FAILURE() << "the screen never showed what was expected; last screen:\n" << dump();
+  return false;
+}
+
+bool play::wait_text(int row, int col, const std::string& text, double timeout) {
+  return wait_screen([&](const text_grid& g) { return g.has(row, col, text); }, timeout);
+}
+
+bool play::wait_title() {
+  return wait_text(20, 12, "mode: 1 / 2 / 3");
+}
+
+bool play::start_match() {
+  if (!wait_title()) return false;
+  x.key("space");
+  return wait_screen([](const text_grid& g) { return g.has(22, 19, "0:") || g.has(22, 20, ":"); });
+}
+
+}  // namespace e2e

@@ -1,0 +1,120 @@
+#include <string>
+#include <vector>
+
+#include "audio/effects.h"
+#include "game/match.h"
+#include "game/title.h"
+#include "world_support.h"
+
+namespace {
+
+// Cells of a row as plain characters, inverse video dropped.
+std::string row(const type_automaton& t, int y, int x, int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += (char)(t.text[y * text_columns + x + i] & 0x7F);
+  return s;
+}
+
+SDL_Event key_down(SDLKey sym) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+class Match : public game_test {
+ protected:
+  void SetUp() override {
+    game_test::SetUp();
+    write_file("level0.svg", arena(rect(390, 290, 20, 20, "kind=\"spawn\""),
+                                   "p_match_length=\"40\" p_random_spray=\"0\""));
+    map_init();
+  }
+  void TearDown() override {
+    delete next_cli;
+    game_test::TearDown();
+  }
+  static size_t bullets() { return shapes_of(&spaces[0], CT_BULLET).size(); }
+};
+
+TEST_F(Match, PhasesClockAndShotSchedule) {
+  vell_automaton m;
+  std::vector<int> shots;  // frames of play on which a bullet left
+  for (int t = 0; t < 81; t++) {
+    m.tick();
+    ASSERT_EQ(m.phase, MATCH_READY);
+    ASSERT_EQ(row(m, 22, 19, 4), "0:40");
+  }
+  EXPECT_EQ(bullets(), 0u);
+  for (int f = 0; f <= 3200; f++) {
+    size_t before = bullets();
+    m.tick();
+    ASSERT_EQ(m.phase, MATCH_PLAY) << f;
+    ASSERT_EQ(m.frame, f);
+    if (bullets() > before) shots.push_back(f);
+    const char* clock = f == 0 ? "0:40" : f == 1 ? "0:39" : f == 3200 ? "0:00" : nullptr;
+    if (clock) {
+      EXPECT_EQ(row(m, 22, 19, 4), clock) << f;
+    }
+  }
+  ASSERT_GE(shots.size(), 3u);
+  EXPECT_EQ(shots[0], 0);
+  EXPECT_EQ(shots[1], 160);
+  EXPECT_LE(shots.back(), 3190);
+  EXPECT_EQ(shots.back() - shots[shots.size() - 2], 8);  // the pace after 30 s
+  EXPECT_FALSE(game_halt);
+  m.tick();
+  EXPECT_EQ(m.phase, MATCH_RESULT);
+  EXPECT_TRUE(game_halt);
+  EXPECT_EQ(row(m, 20, 12, 18), "PLAY AGAIN?  (Y/N)");
+  EXPECT_TRUE(m.text[20 * text_columns + 12] & 0x80);
+  EXPECT_EQ(row(m, 22, 13, 5), "MODE:");
+}
+
+TEST_F(Match, YAndNOnlyAnswerTheResult) {
+  vell_automaton* m = new vell_automaton;
+  SDL_Event y = key_down(SDLK_y), two = key_down(SDLK_2);
+  m->input(y);
+  m->input(two);
+  EXPECT_EQ(m->phase, MATCH_READY);
+  EXPECT_EQ(next_cli, nullptr);
+  EXPECT_EQ(game_mode, 0);
+  m->phase = MATCH_RESULT;
+  m->period = -1;
+  m->input(two);
+  EXPECT_EQ(game_mode, 1);
+  m->input(y);  // plays again: a fresh level and a new match screen
+  EXPECT_EQ(m->phase, MATCH_FINISHED);
+  EXPECT_NE(next_cli, nullptr);
+  EXPECT_EQ(player_handler::all_players.size(), 2u);
+  m->tick();
+  EXPECT_EQ(m->phase, MATCH_FINISHED);
+  delete m;
+}
+
+TEST_F(Match, GameStopEndsControllersAndSilencesEverything) {
+  am_hit(100);
+  ASSERT_EQ(player_handler::all_players.size(), 2u);
+  game_stop();
+  EXPECT_TRUE(player_handler::all_players.empty());
+  int16_t buffer[256];
+  audio_callback(nullptr, (uint8_t*)buffer, sizeof buffer);
+  for (int16_t s : buffer) ASSERT_EQ(s, 0);  // the queued tone was dropped
+  am_hit(100);  // and sounds after the stop play
+  audio_callback(nullptr, (uint8_t*)buffer, sizeof buffer);
+  EXPECT_EQ(buffer[0], -3276);
+}
+
+TEST_F(Match, ATitleScreenStartsOneMatchOnly) {
+  attract_automaton title;
+  SDL_Event space = key_down(SDLK_SPACE), a = key_down(SDLK_a);
+  title.input(space);
+  type_automaton* first = next_cli;
+  ASSERT_NE(first, nullptr);
+  spaceinfo* world = &spaces[0];
+  title.input(a);
+  EXPECT_EQ(next_cli, first);
+  EXPECT_EQ(&spaces[0], world);
+}
+
+}  // namespace
