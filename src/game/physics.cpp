@@ -1,5 +1,7 @@
 #include "game/physics.h"
 
+#include <chipmunk/chipmunk_structs.h>
+
 #include <vector>
 
 cpShapeFilter cp53Filter(cp53Group group, cp53Layers layers) {
@@ -22,14 +24,15 @@ void look_for_shape(cpShape* shape, void* data) {
   if (shape == look->wanted) look->found = true;
 }
 
-// The library now clears a body's force after integrating it; this integration puts the
-// force back, so a force applied once acts through every step until it is reset.
+// The library now clears a body's force after integrating it. This is its integration
+// (cpBodyUpdateVelocity, term for term, so the results are the same to the last bit)
+// without that clearing, so a force applied once acts through every step until it is
+// reset. It writes the fields directly: going through the setters to put the force back
+// wakes the body twice per step, which cost a third of a step with a hundred bullets.
 void held_force_velocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
-  cpVect force = cpBodyGetForce(body);
-  cpFloat torque = cpBodyGetTorque(body);
-  cpBodyUpdateVelocity(body, gravity, damping, dt);
-  cpBodySetForce(body, force);
-  cpBodySetTorque(body, torque);
+  body->v = cpvadd(cpvmult(body->v, damping),
+                   cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
+  body->w = body->w * damping + body->t * body->i_inv * dt;
 }
 }  // namespace
 

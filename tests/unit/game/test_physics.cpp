@@ -91,6 +91,33 @@ TEST(Physics, AForceStaysUntilReset) {
   free_all(space, shapes);
 }
 
+// The held force is the library's own integration without the clearing: a body moved by
+// it ends exactly where a plain body ends whose force is put back before every step.
+TEST(Physics, HeldForceIntegratesAsTheLibraryDoes) {
+  cpSpace* space = cp53SpaceNew();
+  cp53SpaceSetGravity(space, cpv(0.3, -9.8));
+  cpSpaceSetDamping(space, 0.9);
+  cpBody* held = cp53BodyNew(3, 7);
+  cpBody* plain = cpBodyNew(3, 7);
+  std::vector<cpShape*> shapes = {box(space, held, cpv(0, 0), 0.1),
+                                  box(space, plain, cpv(5, 0), 0.1)};
+  cpBodySetVelocityUpdateFunc(plain, cpBodyUpdateVelocity);
+  cp53BodySetVel(held, cpv(1, 2));
+  cp53BodySetVel(plain, cpv(1, 2));
+  cp53BodyApplyForce(held, cpv(4, -1), cpv(0, 0.5));  // a torque too
+  for (int i = 0; i < 7; i++) {
+    cpBodySetForce(plain, cpv(4, -1));
+    cpBodySetTorque(plain, cpvcross(cpv(0, 0.5), cpv(4, -1)));
+    cp53SpaceStep(space, 1.0 / 240);
+  }
+  EXPECT_EQ(cp53BodyGetVel(held).x, cp53BodyGetVel(plain).x);
+  EXPECT_EQ(cp53BodyGetVel(held).y, cp53BodyGetVel(plain).y);
+  EXPECT_EQ(cpBodyGetAngularVelocity(held), cpBodyGetAngularVelocity(plain));
+  EXPECT_NE(cpBodyGetAngularVelocity(held), 0);
+  EXPECT_EQ(cp53BodyGetForce(held).x, 4);  // still held after the steps
+  free_all(space, shapes);
+}
+
 TEST(Physics, LayersAndGroupsDecideWhoCollides) {
   struct {
     cp53Layers a, b;

@@ -1,0 +1,42 @@
+// The arena the game-step and frame benchmarks share: the built-in level with four
+// sliders, made from a copy of its file whose bullets never leave, filled with bullets
+// in flight; and the same world rebuilt in a bare Chipmunk space.
+#ifndef VELL_BENCH_ARENA_H
+#define VELL_BENCH_ARENA_H
+
+#include <chipmunk/chipmunk.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Builds the level with map_init in spaces[0] and adds `bullets` bullets of the game's
+// size and speed, each in its own free cell of a grid over the arena (none overlaps
+// anything), in random directions; the same for the same count. Returns "" or what
+// went wrong.
+std::string arena_build(int bullets);
+
+// The bare copy of spaces[0]: the same shapes on bodies of the same kind, mass, moment,
+// position and velocity, the same gravity, and for the pairs the game handles a
+// pre-solve handler that only lets the contact act.
+struct bare_world {
+  cpSpace* space = nullptr;
+  std::vector<cpBody*> bodies;
+  std::vector<cpShape*> shapes;
+
+  bare_world();
+  ~bare_world();
+  bare_world(const bare_world&) = delete;
+  bare_world& operator=(const bare_world&) = delete;
+};
+
+// Ends what arena_build made: the controllers at the next deletion pass, the world now.
+void arena_free();
+
+// Live bullets in spaces[0] still inside the walls.
+int arena_bullets_inside();
+
+}  // namespace bench
+
+#endif
