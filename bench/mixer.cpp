@@ -24,9 +24,10 @@ static void BM_MixBuffer(benchmark::State& state) {
   }
   std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
   // Time per buffer over the buffer's duration, in percent.
-  if (state.iterations() > 0)
-    state.counters["buffer_pct"] =
-        100 * spent.count() / state.iterations() / (256 / 44100.0);
+  if (state.iterations() > 0) {
+    state.counters["mix_us"] = 1e6 * spent.count() / state.iterations();
+    state.counters["buffer_pct"] = 100 * spent.count() / state.iterations() / (256 / 44100.0);
+  }
   audio_reset();
 }
 BENCHMARK(BM_MixBuffer)->Arg(1)->Arg(16)->Arg(64);

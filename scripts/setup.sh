@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds. Sourced by ./play and ./test.
-# Usage: setup.sh [--tests]
+# Installs what is missing, then configures and builds. Run by ./play and ./test.
+# Usage: setup.sh [--tests | --bench]  (--bench installs what the benchmarks need and
+# leaves the building to scripts/bench.sh)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -10,6 +11,8 @@ packages=(build-essential cmake pkg-config
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
     clang libclang-rt-14-dev)
+elif [ "${1:-}" = "--bench" ]; then
+  packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth)
 fi
 
 missing=()
@@ -24,6 +27,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "${1:-}" = "--bench" ] && exit 0
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build"

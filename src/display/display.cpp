@@ -85,6 +85,9 @@ void display_init() {
   internalPath(path, "english.png", 0, 0);
   col40 = new texture_slice;
   col40->texture = 0;  // nearest-neighbour magnification: the glyphs stay crisp
+  // The screen is drawn at a whole multiple of the font's size, never smaller, so this
+  // changes no pixel; it spares the rasteriser a choice of filter at every pixel.
+  col40->min_filter = GL_NEAREST;
   col40->load(path);
 
   glClearColor(0, 0, 0, 1);

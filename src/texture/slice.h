@@ -42,6 +42,7 @@ class subtexture_slice;
 class texture_slice : public slice {
  public:
   GLuint texture = 0;
+  GLint min_filter = GL_LINEAR;  // GL_NEAREST suits an image never drawn smaller
 
   ~texture_slice() override;
   void construct() override;

@@ -140,6 +140,19 @@ TEST_F(TextureGL, OnlyTheSmoothMarkerMagnifiesLinearly) {
   EXPECT_EQ(parameter(smooth.texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
 }
 
+// The text screen's font asks for it; it must survive the upload into a new context.
+TEST_F(TextureGL, NearestMinificationHoldsThroughEveryUpload) {
+  texture_slice font;
+  font.init(1, 1);
+  font.pixels[0][0] = 255;
+  font.min_filter = GL_NEAREST;
+  for (int upload = 0; upload < 2; upload++) {
+    font.construct();
+    EXPECT_EQ(parameter(font.texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST) << upload;
+    EXPECT_EQ(parameter(font.texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST) << upload;
+  }
+}
+
 TEST_F(TextureGL, RegistryHoldsEachConstructedSliceOnceUntilItGoes) {
   auto& registry = texture_slice::reconstruct_registry;
   size_t before = registry.size();

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode (build-release/), runs them all inside one
+# private Xvfb, and prints one table of the game against its bare baselines, with the
+# machine it ran on. Each program's full output is kept in build-release/bench-results/.
+# Usage: scripts/bench.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" --bench
+jobs=$(nproc 2>/dev/null || echo 2)
+build="$root/build-release"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j "$jobs" --target benches >/dev/null
+bin="$build/bin"
+out="$build/bench-results"
+rm -rf "$out"
+mkdir -p "$out"
+
+# Inside the Xvfb: every benchmark, its JSON report into $out. The step and frame
+# comparisons repeat five times and report the medians.
+run_all() {
+  local repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+  for name in game_step frame_draw mixer startup; do
+    local extra=()
+    case $name in game_step|frame_draw) extra=("${repeat[@]}") ;; esac
+    echo "== bench_$name" >&2
+    "$bin/bench_$name" "${extra[@]}" --benchmark_out="$out/$name.json" \
+      --benchmark_out_format=json >"$out/$name.txt" 2>&1 || return 1
+  done
+}
+export -f run_all
+export bin out
+"$root/tests/harness/with-xvfb" bash -c run_all
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
+renderer=$(grep -h -m1 '"label"' "$out/frame_draw.json" | sed 's/.*"label": "\(.*\)",*/\1/')
+echo
+echo "Machine: $jobs cores, $cpu; $renderer under Xvfb; $(date -u '+%Y-%m-%d')"
+echo
+# Each report lists its runs with their counters, one per line; the medians of repeated
+# runs are named <run>_median.
+awk '
+  function row(measure, game, bare, ratio, goal) {
+    met = goal == "" ? "" : (ratio + 0 <= goal + 0 ? "yes" : "NO")
+    printf "| %-40s | %11s | %11s | %6.3f | %6s | %-4s |\n", measure, game, bare, ratio,
+           goal == "" ? "-" : "<= " goal, met
+  }
+  function t(v, unit) { return sprintf("%.1f %s", v, unit) }
+  /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
+  /"run_type": "aggregate"/ { aggregate = 1 }
+  /"(game_us|bare_us|game_ms|bare_ms|ratio|mix_us|buffer_pct)":/ {
+    key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
+  }
+  END {
+    printf "| %-40s | %11s | %11s | %6s | %6s | %-4s |\n", "measure", "game", "bare", "ratio",
+           "goal", "met"
+    printf "|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------",
+           "-------------", "-------------", "--------", "--------", "------"
+    for (n = 100; n <= 1000; n *= 10) {
+      k = "BM_GameStep/" n "_median"
+      row("game step, " n " bullets / bare Chipmunk", t(value[k, "game_us"], "us"),
+          t(value[k, "bare_us"], "us"), value[k, "ratio"], "1.3")
+    }
+    for (n = 100; n <= 1000; n *= 10) {
+      k = "BM_FrameDraw/" n "_median"
+      row("frame, " n " bullets + text / bare draw", t(value[k, "game_us"] / 1000, "ms"),
+          t(value[k, "bare_us"] / 1000, "ms"), value[k, "ratio"], "1.3")
+    }
+    for (v = 16; v <= 64; v *= 4) {
+      k = "BM_MixBuffer/" v
+      row("mixer, " v " voices / 5.8 ms buffer", t(value[k, "mix_us"], "us"), "5805.0 us",
+          value[k, "buffer_pct"] / 100, "")
+    }
+    k = "BM_Startup/iterations:15"
+    row("start-up to first frame / bare window", t(value[k, "game_ms"], "ms"),
+        t(value[k, "bare_ms"], "ms"), value[k, "ratio"], "1.5")
+  }
+' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json"
