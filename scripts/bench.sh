@@ -24,7 +24,7 @@ run_all() {
   for name in game_step frame_draw mixer startup; do
     local extra=()
     case $name in game_step|frame_draw) extra=("${repeat[@]}") ;; esac
-    echo "== bench_$name" >&2
+    echo "running bench_$name"
     "$bin/bench_$name" "${extra[@]}" --benchmark_out="$out/$name.json" \
       --benchmark_out_format=json >"$out/$name.txt" 2>&1 || return 1
   done
@@ -41,39 +41,38 @@ echo
 # Each report lists its runs with their counters, one per line; the medians of repeated
 # runs are named <run>_median.
 awk '
-  function row(measure, game, bare, ratio, goal) {
-    met = goal == "" ? "" : (ratio + 0 <= goal + 0 ? "yes" : "NO")
-    printf "| %-40s | %11s | %11s | %6.3f | %6s | %-4s |\n", measure, game, bare, ratio,
-           goal == "" ? "-" : "<= " goal, met
+  function row(measure, game, bare, ratio, goal,   shown, met) {
+    shown = goal == "" ? sprintf("%.2f %%", 100 * ratio) : sprintf("%.3f", ratio)
+    met = goal == "" ? "" : (ratio <= goal + 0 ? "yes" : "NO")
+    printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, game, bare, shown,
+           goal == "" ? "" : "<= " goal, met
   }
   function t(v, unit) { return sprintf("%.1f %s", v, unit) }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
-  /"run_type": "aggregate"/ { aggregate = 1 }
   /"(game_us|bare_us|game_ms|bare_ms|ratio|mix_us|buffer_pct)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
-    printf "| %-40s | %11s | %11s | %6s | %6s | %-4s |\n", "measure", "game", "bare", "ratio",
+    printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", "measure", "game", "bare", "ratio",
            "goal", "met"
-    printf "|%s|%s|%s|%s|%s|%s|\n", "------------------------------------------",
-           "-------------", "-------------", "--------", "--------", "------"
+    print "|--------------------------------------------|------------|------------|--------|--------|-----|"
     for (n = 100; n <= 1000; n *= 10) {
       k = "BM_GameStep/" n "_median"
-      row("game step, " n " bullets / bare Chipmunk", t(value[k, "game_us"], "us"),
+      row("game step, " n " bullets vs bare Chipmunk", t(value[k, "game_us"], "us"),
           t(value[k, "bare_us"], "us"), value[k, "ratio"], "1.3")
     }
     for (n = 100; n <= 1000; n *= 10) {
       k = "BM_FrameDraw/" n "_median"
-      row("frame, " n " bullets + text / bare draw", t(value[k, "game_us"] / 1000, "ms"),
+      row("frame, " n " bullets + text vs bare draw", t(value[k, "game_us"] / 1000, "ms"),
           t(value[k, "bare_us"] / 1000, "ms"), value[k, "ratio"], "1.3")
     }
     for (v = 16; v <= 64; v *= 4) {
       k = "BM_MixBuffer/" v
-      row("mixer, " v " voices / 5.8 ms buffer", t(value[k, "mix_us"], "us"), "5805.0 us",
+      row("mixer, " v " voices, share of one buffer", t(value[k, "mix_us"], "us"), "5805.0 us",
           value[k, "buffer_pct"] / 100, "")
     }
     k = "BM_Startup/iterations:15"
-    row("start-up to first frame / bare window", t(value[k, "game_ms"], "ms"),
+    row("start-up to first frame vs bare window", t(value[k, "game_ms"], "ms"),
         t(value[k, "bare_ms"], "ms"), value[k, "ratio"], "1.5")
   }
 ' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json"
