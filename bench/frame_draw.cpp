@@ -180,6 +180,7 @@ void BM_FrameDraw(benchmark::State& state) {
   bare_frame bare;
   if (!bare.build(*screen)) {
     state.SkipWithError("english.png cannot be read");
+    bench::arena_free();
     return;
   }
 

@@ -3,7 +3,8 @@
 // with a preloaded probe that notes when their first buffer swap has reached the X
 // server and ends them there; the time runs from just before the fork. The two take
 // turns, after one unmeasured run each to fill the file cache; the counters are the
-// medians, and ratio is the game's median over the bare one.
+// medians, and ratio is the game's median over the bare one. first_frame_px is how many
+// pixels the game's first frame lit: the logo's first glyph, not a fatal screen.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +31,17 @@ double now_ns() {
   return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
-// Runs program in folder dir with the probe and returns the milliseconds to its first
-// swap, or a negative number when it never swapped within 20 s.
-double time_to_first_swap(const char* program, const std::string& dir) {
+struct first_frame {
+  double ms = -1;  // from the fork to the first swap; negative: no swap within 20 s
+  long lit = -1;   // pixels of that frame that are not black
+};
+
+// Runs program in folder dir with the probe; what it wrote on standard error goes to
+// dir/stderr.txt.
+first_frame time_to_first_swap(const char* program, const std::string& dir) {
+  first_frame result;
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return result;
   std::vector<std::string> env;
   for (char** e = environ; *e; e++) {
     std::string entry = *e;
@@ -49,19 +59,21 @@ double time_to_first_swap(const char* program, const std::string& dir) {
   double start = now_ns();
   pid_t pid = fork();
   if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
     int null = open("/dev/null", O_RDWR);
+    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(null, 0);
     dup2(null, 1);
-    dup2(null, 2);
+    dup2(err, 2);
     dup2(fds[1], 3);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    close(fds[0]);
     execve(program, argv, envp.data());
     _exit(127);
   }
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
-    return -1;
+    return result;
   }
   std::string line;
   pollfd p = {fds[0], POLLIN, 0};
@@ -74,8 +86,17 @@ double time_to_first_swap(const char* program, const std::string& dir) {
   close(fds[0]);
   kill(pid, SIGKILL);  // already gone when it swapped; this ends a hung one
   waitpid(pid, nullptr, 0);
-  if (line.empty()) return -1;
-  return (atof(line.c_str()) - start) / 1e6;
+  double swapped = 0;
+  std::istringstream fields(line);
+  if (fields >> swapped >> result.lit) result.ms = (swapped - start) / 1e6;
+  return result;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 double median(std::vector<double> v) {
@@ -98,6 +119,7 @@ void BM_Startup(benchmark::State& state) {
   const char* game_path = VELL_GAME;
   const char* bare_path = VELL_BARE_WINDOW;
   std::vector<double> game, bare;
+  long lit = -1;
   bool warm = false;
   for (auto _ : state) {
     if (!warm) {
@@ -105,22 +127,29 @@ void BM_Startup(benchmark::State& state) {
       time_to_first_swap(bare_path, dir);
       warm = true;
     }
-    double g = time_to_first_swap(game_path, dir);
-    double b = time_to_first_swap(bare_path, dir);
-    if (g < 0 || b < 0) {
-      state.SkipWithError(g < 0 ? "the game showed no frame" : "the bare window showed no frame");
+    first_frame g = time_to_first_swap(game_path, dir);
+    std::string err = read_file(std::string(dir) + "/stderr.txt");
+    first_frame b = time_to_first_swap(bare_path, dir);
+    const char* failed = nullptr;
+    if (g.ms < 0) failed = "the game showed no frame";
+    else if (err.find("FATAL") != std::string::npos) failed = "the game stopped on a fatal error";
+    else if (g.lit <= 0) failed = "the game's first frame is black";
+    else if (b.ms < 0) failed = "the bare window showed no frame";
+    if (failed) {
+      state.SkipWithError(failed);
       break;
     }
-    game.push_back(g);
-    bare.push_back(b);
+    game.push_back(g.ms);
+    bare.push_back(b.ms);
+    lit = g.lit;
   }
-  std::string cleanup = std::string("rm -rf ") + dir;
-  if (system(cleanup.c_str()) != 0) {
-  }
-  if (game.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  if (game.size() != (size_t)state.iterations()) return;
   state.counters["game_ms"] = median(game);
   state.counters["bare_ms"] = median(bare);
   state.counters["ratio"] = median(game) / median(bare);
+  state.counters["first_frame_px"] = (double)lit;
 }
 BENCHMARK(BM_Startup)->Iterations(15)->Unit(benchmark::kMillisecond);
 }  // namespace

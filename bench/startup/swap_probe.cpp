@@ -1,9 +1,12 @@
 // Preloaded (LD_PRELOAD) into a program under measurement. Its first SDL_GL_SwapBuffers
-// goes through as usual; once the X server has taken the frame, the probe writes the
-// CLOCK_MONOTONIC time in nanoseconds as decimal text to the descriptor named by
-// VELL_SWAP_FD and ends the program at once, so nothing after the first frame counts.
+// goes through as usual; once the X server has taken the frame, the probe notes the
+// CLOCK_MONOTONIC time, counts the lit (not black) pixels the window then shows, writes
+// "<nanoseconds> <lit pixels>" to the descriptor named by VELL_SWAP_FD and ends the
+// program at once, so nothing after the first frame counts. The count comes after the
+// time is taken and costs the measurement nothing; it shows what the frame was.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,19 +14,35 @@
 #include <time.h>
 #include <unistd.h>
 
+static long lit_pixels(Display* display, GLXDrawable window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return -1;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                            AllPlanes, ZPixmap);
+  if (!image) return -1;
+  long lit = 0;
+  for (int y = 0; y < image->height; y++)
+    for (int x = 0; x < image->width; x++)
+      if (XGetPixel(image, x, y) & 0xFFFFFF) lit++;
+  XDestroyImage(image);
+  return lit;
+}
+
 extern "C" void SDL_GL_SwapBuffers(void) {
   typedef void (*swap_fn)(void);
   swap_fn real = (swap_fn)dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
   if (real) real();
   // The swap only queues the image: the frame is shown once the server has handled it.
-  if (Display* display = glXGetCurrentDisplay()) XSync(display, False);
+  Display* display = glXGetCurrentDisplay();
+  if (display) XSync(display, False);
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
+  long lit = display ? lit_pixels(display, glXGetCurrentDrawable()) : -1;
   const char* fd_text = getenv("VELL_SWAP_FD");
   if (fd_text) {
-    char line[32];
-    int n = snprintf(line, sizeof line, "%lld\n",
-                     (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    char line[64];
+    int n = snprintf(line, sizeof line, "%lld %ld\n",
+                     (long long)now.tv_sec * 1000000000LL + now.tv_nsec, lit);
     if (write(atoi(fd_text), line, (size_t)n) != n) _exit(3);
   }
   _exit(0);
