@@ -83,15 +83,15 @@ void CreateFrameBuffer(subtexture_slice*& slice, unsigned int& framebuffer,
   if (status != GL_FRAMEBUFFER_COMPLETE_EXT) release_target(slice, framebuffer, renderbuffer);
 }
 
-void render_view_to_texture(player_handler* p, int i) {
+void render_view_to_texture(player_handler* controller, int i) {
   const int scale = di->pixel_scale;
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, rtt_fb);
   glViewport(0, 0, scale * arenaw, scale * arenah);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glClearColor(0.15f, 0.15f, 0.15f, 1);
-  p->apply_camera(false);
-  draw_all_arrays(p);
+  controller->apply_camera(false);
+  draw_all_arrays(controller);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glViewport(0, 0, surfacew, surfaceh);
 

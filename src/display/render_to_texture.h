@@ -20,10 +20,10 @@ extern int last_pcode;               // 2 x the pixel scale the target was built
 void CreateFrameBuffer(subtexture_slice*& slice, unsigned int& framebuffer,
                        unsigned int& renderbuffer);
 
-// The per-view branch of the frame composition: view i of controller p (its shapes
+// The per-view branch of the frame composition: view i of controller (its shapes
 // already in the draw lists) through the target, then composited over the arena.
 // Leaves the clear colour dark grey for the frames that follow.
-void render_view_to_texture(player_handler* p, int i);
+void render_view_to_texture(player_handler* controller, int i);
 
 // Draws slice's texture region stretched over rect (UI units) with the blur program,
 // blurred by element 0 of debug_floats. The flag is not consulted.

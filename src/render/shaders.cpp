@@ -88,8 +88,8 @@ static const char* const MINIMAL = "#define MINIMAL 1\n";
 enum { A_POSITION, A_COLOR, A_TEXCOORD };
 enum { U_ASPECT, U_MVP, U_TEXTURE, U_BLUR, U_BLUR_TEXTURE };
 
-static void describe(single_shader& s, std::vector<const char*> sources, std::vector<int> attributes,
-                     std::vector<int> uniforms) {
+static void describe(single_shader& s, std::vector<const char*> sources,
+                     std::vector<int> attributes, std::vector<int> uniforms) {
   s.sources = sources;
   s.attributes = attributes;
   s.uniforms = uniforms;

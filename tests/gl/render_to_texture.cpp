@@ -173,9 +173,16 @@ static void world_with_bullets() {
                                   cpvzero, 0, 0xFFFFFFFF));
 }
 
-static bool fb_call(const std::string& call) {
-  return call.rfind("glBindFramebufferEXT", 0) == 0 || call.rfind("glViewport", 0) == 0 ||
-         call.rfind("glClearColor", 0) == 0;
+// The calls that pick where a frame draws and what it clears to.
+static Calls target_calls(Calls calls) {
+  calls.erase(std::remove_if(calls.begin(), calls.end(),
+                             [](const std::string& call) {
+                               return call.rfind("glBindFramebufferEXT", 0) != 0 &&
+                                      call.rfind("glViewport", 0) != 0 &&
+                                      call.rfind("glClearColor", 0) != 0;
+                             }),
+              calls.end());
+  return calls;
 }
 
 TEST_F(RenderToTexture, PassReproducesTheDirectFrameAndGreysLaterClears) {
@@ -190,17 +197,15 @@ TEST_F(RenderToTexture, PassReproducesTheDirectFrameAndGreysLaterClears) {
   gltest::prepare_frame(true);
   gltrace::start();
   display();
-  Calls calls = gltrace::stop();
+  const Calls calls = gltrace::stop();
   const std::vector<rgba> through = gltest::read_pixels(0, 0, surfacew, surfaceh);
   gl2 = false;
   EXPECT_EQ(debug_floats[0], 0.0);
-  calls.erase(std::remove_if(calls.begin(), calls.end(), [](auto& c) { return !fb_call(c); }),
-              calls.end());
-  EXPECT_EQ(calls, (Calls{"glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, " + std::to_string(rtt_fb) + ")",
-                          "glViewport(0, 0, 640, 480)", "glClearColor(0, 0, 0, 1)",
-                          "glClearColor(0.15, 0.15, 0.15, 1)",
-                          "glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0)",
-                          "glViewport(0, 0, 640, 480)"}));
+  EXPECT_EQ(target_calls(calls),
+            (Calls{"glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, " + std::to_string(rtt_fb) + ")",
+                   "glViewport(0, 0, 640, 480)", "glClearColor(0, 0, 0, 1)",
+                   "glClearColor(0.15, 0.15, 0.15, 1)",
+                   "glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0)", "glViewport(0, 0, 640, 480)"}));
   int off = 0, lit = 0;
   for (size_t i = 0; i < direct.size(); i++) {
     off += direct[i].r != through[i].r || direct[i].g != through[i].g ||
@@ -226,9 +231,9 @@ TEST_F(RenderToTexture, WithoutATargetTheViewIsDrawnDirectly) {
   gltest::prepare_frame(true);
   gltrace::start();
   display();
-  Calls calls = gltrace::stop();
+  const Calls calls = gltrace::stop();
   rtt_slice = kept;
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), fb_call), 0);
+  EXPECT_EQ(target_calls(calls), Calls{});
 }
 
 TEST_F(RenderToTexture, FixedFunctionStartUpBuildsNoTarget) {
@@ -238,12 +243,10 @@ TEST_F(RenderToTexture, FixedFunctionStartUpBuildsNoTarget) {
   last_pcode = -1;
   gltrace::start();
   display_init();  // gl2 is false
-  Calls calls = gltrace::stop();
+  const Calls calls = gltrace::stop();
   EXPECT_EQ(rtt_slice, nullptr);
   EXPECT_EQ(last_pcode, -1);
-  calls.erase(std::remove_if(calls.begin(), calls.end(), [](auto& c) { return !fb_call(c); }),
-              calls.end());
-  EXPECT_EQ(calls, (Calls{"glClearColor(0, 0, 0, 1)"})) << "black, and no target";
+  EXPECT_EQ(target_calls(calls), (Calls{"glClearColor(0, 0, 0, 1)"})) << "black, no target";
   rtt_slice = kept;
   last_pcode = kept_code;
 }
