@@ -26,7 +26,7 @@ class Piles : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     gltest::open_window(256, 128);
-    gltest::link_test_programs();
+    gltest::build_programs();
   }
   void SetUp() override {
     gltest::reset_state();
