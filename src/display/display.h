@@ -52,7 +52,8 @@ display_geometry display_geometry_for(int surface_w, int surface_h);
 
 // Hides the cursor, resets the GL state caches and matrix stack, loads the UI font,
 // the atlases and the text-screen font, sets the clear colour to black and works out
-// the geometry above. A missing data file ends in its fatal screen.
+// the geometry above; on the GLSL back end it also builds the render-to-texture target.
+// A missing data file ends in its fatal screen.
 void display_init();
 void display();
 

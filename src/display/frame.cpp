@@ -7,6 +7,7 @@
 #include "automata/automaton.h"
 #include "display/display.h"
 #include "display/frame.h"
+#include "display/render_to_texture.h"
 #include "game/banner.h"
 #include "game/level.h"
 #include "game/player_handler.h"
@@ -99,7 +100,7 @@ uint32_t randomColor() {
   return c;
 }
 
-static void draw_world(player_handler* p) {
+static void draw_world(player_handler* p, int i) {
   reset_arrays();
   p->apply_camera(false);
   scratch[0].texture = glow_atlas ? glow_atlas->texture : 0;
@@ -111,7 +112,8 @@ static void draw_world(player_handler* p) {
   spaceinfo& world = spaces[p->space];
   cp53SpaceHashEachStatic(world.space, display_static, &world);
   cp53SpaceHashEachActive(world.space, display_active, &world);
-  draw_all_arrays(p);
+  if (gl2 && di->render_to_texture && rtt_slice) render_view_to_texture(p, i);
+  else draw_all_arrays(p);
 }
 
 static void draw_banner() {
@@ -129,7 +131,7 @@ void display() {
   tqLoadIdentity();
   glDisable(GL_DEPTH_TEST);
   for (size_t i = 0; i < player_handler::all_players.size() && i != 1; i++)
-    draw_world(player_handler::all_players[i]);
+    draw_world(player_handler::all_players[i], (int)i);
   draw_banner();
   tqLoadIdentity();
   automata_draw_pass();

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <tinyxml.h>
 
+#include "display/display.h"
 #include "game/controls.h"
 #include "game/match_state.h"
 #include "game/player_handler.h"
@@ -212,4 +213,5 @@ void map_init() {
     h->zoom = li->zoom;
     h->push();
   }
+  di->render_to_texture = false;  // play draws the arena directly
 }

@@ -1,7 +1,11 @@
 #include "render/shaders.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "render/glstate.h"
 #include "render/matrix.h"
+#include "shell/resource.h"
 #include "shell/shell.h"
 
 #define PROGPACK_NONE {{-1, -1, -1}, {-1, -1, -1, -1, -1}, ~0u}
@@ -67,8 +71,68 @@ void progpack::init(single_shader& vs, single_shader& fs, const char*) {
   glEnableVertexAttribArray(attrib[0]);  // positions are always given
 }
 
+std::string string_from_internal(std::string name) {
+  char path[512];
+  internalPath(path, name.c_str(), 0, 0);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The switches go in front of a file's text, each as a source string of its own.
+static const char* const USE_TEXTURE = "#define USE_TEXTURE 1\n";
+static const char* const USE_MATRICES = "#define USE_MATRICES 1\n";
+static const char* const MINIMAL = "#define MINIMAL 1\n";
+
+enum { A_POSITION, A_COLOR, A_TEXCOORD };
+enum { U_ASPECT, U_MVP, U_TEXTURE, U_BLUR, U_BLUR_TEXTURE };
+
+static void describe(single_shader& s, std::vector<const char*> sources,
+                     std::vector<int> attributes, std::vector<int> uniforms) {
+  s.sources = sources;
+  s.attributes = attributes;
+  s.uniforms = uniforms;
+}
+
 void gl2Basic() {
   if (!gl2) return;
+  single_shader position01(GL_VERTEX_SHADER), color01(GL_FRAGMENT_SHADER);
+  single_shader position11(GL_VERTEX_SHADER), color11(GL_FRAGMENT_SHADER);
+  single_shader mposition(GL_VERTEX_SHADER), mposition_textured(GL_VERTEX_SHADER);
+  single_shader blurposition(GL_VERTEX_SHADER), blurcolor(GL_FRAGMENT_SHADER);
+
+  // The source lists point into these until the stages are compiled.
+  const std::string vertex = string_from_internal("position.vsh");
+  const std::string fragment = string_from_internal("color.fsh");
+  const std::string blur = string_from_internal("blurcolor.fsh");
+  const char* vsh = vertex.c_str();
+  const char* fsh = fragment.c_str();
+
+  describe(position01, {vsh}, {A_POSITION, A_COLOR}, {U_ASPECT});
+  describe(color01, {fsh}, {}, {});
+  describe(position11, {USE_TEXTURE, vsh}, {A_POSITION, A_COLOR, A_TEXCOORD}, {U_ASPECT});
+  describe(color11, {USE_TEXTURE, fsh}, {}, {U_TEXTURE});
+  describe(mposition, {USE_MATRICES, vsh}, {A_POSITION, A_COLOR}, {U_ASPECT, U_MVP});
+  describe(mposition_textured, {USE_MATRICES, USE_TEXTURE, vsh},
+           {A_POSITION, A_COLOR, A_TEXCOORD}, {U_ASPECT, U_MVP});
+  describe(blurposition, {MINIMAL, USE_TEXTURE, vsh}, {A_POSITION, A_TEXCOORD}, {U_ASPECT});
+  describe(blurcolor, {blur.c_str()}, {}, {U_TEXTURE, U_BLUR, U_BLUR_TEXTURE});
+
+  blurposition.compile("blurposition");
+  blurcolor.compile("blurcolor");
+  blur_prog.init(blurposition, blurcolor, "blur");
+
+  position01.compile("position01");
+  color01.compile("color01");
+  position11.compile("position11");
+  color11.compile("color11");
+  mposition.compile("mposition11");
+  mposition_textured.compile("mposition11");
+  local_progs[0].init(position01, color01, "_");
+  local_progs[1].init(position11, color11, "t");
+  local_progs[2].init(mposition, color01, "m");
+  local_progs[3].init(mposition_textured, color11, "mt");
 }
 
 progpack* prog_for_code(unsigned int code) {

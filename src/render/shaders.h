@@ -4,6 +4,7 @@
 #define VELL_SHADERS_H
 
 #include <GL/gl.h>
+#include <string>
 #include <vector>
 
 // What the next draw needs, as a sum of bits.
@@ -53,10 +54,16 @@ void stl_push(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
+// Builds the five programs from the resource files "position.vsh", "color.fsh" and
+// "blurcolor.fsh"; does nothing on the fixed-function back end. Compile and link errors
+// are not reported: a broken program draws nothing.
 void gl2Basic();
 // Makes the program and attribute arrays for code current and uploads its uniforms;
 // free when code is the one applied last.
 void gl2SetState(unsigned int code);
 progpack* prog_for_code(unsigned int code);
+
+// The whole content of a resource file; "" when it cannot be found or read.
+std::string string_from_internal(std::string name);
 
 #endif

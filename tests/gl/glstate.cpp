@@ -15,7 +15,7 @@ class StateLayer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     gltest::open_window(64, 64);
-    gltest::link_test_programs();
+    gltest::build_programs();
   }
   void SetUp() override { gltest::reset_state(); }
   void TearDown() override { gl2 = false; }

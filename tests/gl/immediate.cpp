@@ -16,7 +16,7 @@ class Immediate : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     gltest::open_window(64, 64);
-    gltest::link_test_programs();
+    gltest::build_programs();
   }
   void SetUp() override {
     gltest::reset_state();

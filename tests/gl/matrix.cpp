@@ -88,7 +88,7 @@ class Matrix : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     gltest::open_window(1024, 768);
-    gltest::link_test_programs();
+    gltest::build_programs();
   }
   void SetUp() override { gltest::reset_state(); }
   void TearDown() override { gl2 = false; }

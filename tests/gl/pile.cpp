@@ -16,21 +16,7 @@
 using Calls = std::vector<std::string>;
 using gltest::rgba;
 
-// Counts operator new while counting is on. The replacements pair malloc with free,
-// which the compiler cannot see through.
-static bool counting = false;
-static int allocations = 0;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  if (counting) allocations++;
-  if (void* block = malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { free(block); }
-void operator delete(void* block, size_t) noexcept { free(block); }
-#pragma GCC diagnostic pop
+#include "common/alloc_count.h"
 
 static uint32_t bytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return (uint32_t)r | (uint32_t)g << 8 | (uint32_t)b << 16 | (uint32_t)a << 24;
@@ -40,7 +26,7 @@ class Piles : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     gltest::open_window(256, 128);
-    gltest::link_test_programs();
+    gltest::build_programs();
   }
   void SetUp() override {
     gltest::reset_state();

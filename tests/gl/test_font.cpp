@@ -19,21 +19,7 @@
 
 using gltest::rgba;
 
-// Counts operator new while counting is on. The replacements pair malloc with free,
-// which the compiler cannot see through.
-static bool counting = false;
-static int allocations = 0;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  if (counting) allocations++;
-  if (void* block = malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { free(block); }
-void operator delete(void* block, size_t) noexcept { free(block); }
-#pragma GCC diagnostic pop
+#include "common/alloc_count.h"
 
 namespace {
 

@@ -36,7 +36,8 @@ static std::string e(GLenum value) {
     NAME(GL_TEXTURE_2D) NAME(GL_DEPTH_TEST) NAME(GL_BLEND) NAME(GL_VERTEX_ARRAY)
     NAME(GL_COLOR_ARRAY) NAME(GL_TEXTURE_COORD_ARRAY) NAME(GL_FLOAT) NAME(GL_UNSIGNED_BYTE)
     NAME(GL_UNSIGNED_SHORT) NAME(GL_TRIANGLES) NAME(GL_LINES) NAME(GL_POINTS)
-    NAME(GL_MODELVIEW) NAME(GL_PROJECTION)
+    NAME(GL_MODELVIEW) NAME(GL_PROJECTION) NAME(GL_VERTEX_SHADER) NAME(GL_FRAGMENT_SHADER)
+    NAME(GL_FRAMEBUFFER_EXT)
 #undef NAME
   }
   char text[16];
@@ -190,6 +191,60 @@ void glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
   REAL(glUniformMatrix4fv);
   if (on) record("glUniformMatrix4fv(%d, %d, %d)", location, count, transpose);
   real(location, count, transpose, value);
+}
+
+void glUniform1i(GLint location, GLint v0) {
+  REAL(glUniform1i);
+  if (on) record("glUniform1i(%d, %d)", location, v0);
+  real(location, v0);
+}
+
+GLuint glCreateShader(GLenum type) {
+  REAL(glCreateShader);
+  if (on) record("glCreateShader(%s)", e(type).c_str());
+  return real(type);
+}
+
+GLuint glCreateProgram() {
+  REAL(glCreateProgram);
+  if (on) record("glCreateProgram()");
+  return real();
+}
+
+void glBindFramebufferEXT(GLenum target, GLuint framebuffer) {
+  REAL(glBindFramebufferEXT);
+  if (on) record("glBindFramebufferEXT(%s, %u)", e(target).c_str(), framebuffer);
+  real(target, framebuffer);
+}
+
+void glDeleteTextures(GLsizei n, const GLuint* names) {
+  REAL(glDeleteTextures);
+  if (on) record("glDeleteTextures(%d, %u)", n, n > 0 ? names[0] : 0);
+  real(n, names);
+}
+
+void glDeleteFramebuffersEXT(GLsizei n, const GLuint* names) {
+  REAL(glDeleteFramebuffersEXT);
+  if (on) record("glDeleteFramebuffersEXT(%d, %u)", n, n > 0 ? names[0] : 0);
+  real(n, names);
+}
+
+void glDeleteRenderbuffersEXT(GLsizei n, const GLuint* names) {
+  REAL(glDeleteRenderbuffersEXT);
+  if (on) record("glDeleteRenderbuffersEXT(%d, %u)", n, n > 0 ? names[0] : 0);
+  real(n, names);
+}
+
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+  REAL(glViewport);
+  if (on) record("glViewport(%d, %d, %d, %d)", x, y, w, h);
+  real(x, y, w, h);
+}
+
+void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  REAL(glClearColor);
+  if (on) record("glClearColor(%g, %g, %g, %g)", r, g, b, a);
+  real(r, g, b, a);
 }
 
 void glMatrixMode(GLenum mode) {

@@ -7,19 +7,7 @@
 
 #include "world_support.h"
 
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-static std::atomic<bool> counting{false};
-static std::atomic<long> allocations{0};
-
-void* operator new(size_t size) {
-  if (counting) allocations++;
-  if (void* p = malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
+#include "common/alloc_count.h"
 
 namespace {
 
