@@ -26,7 +26,8 @@ run_all() {
     case $name in game_step|frame_draw) extra=("${repeat[@]}") ;; esac
     echo "running bench_$name"
     "$bin/bench_$name" "${extra[@]}" --benchmark_out="$out/$name.json" \
-      --benchmark_out_format=json >"$out/$name.txt" 2>&1 || return 1
+      --benchmark_out_format=json >"$out/$name.txt" 2>&1 ||
+      { tail -5 "$out/$name.txt" >&2; echo "bench_$name failed: $out/$name.txt" >&2; return 1; }
   done
 }
 export -f run_all
