@@ -42,13 +42,28 @@ echo
 # Each report lists its runs with their counters, one per line; the medians of repeated
 # runs are named <run>_median.
 awk '
-  function row(measure, game, bare, ratio, goal,   shown, met) {
-    shown = goal == "" ? sprintf("%.2f %%", 100 * ratio) : sprintf("%.3f", ratio)
-    met = goal == "" ? "" : (ratio <= goal + 0 ? "yes" : "NO")
+  # One row for run k: its game and bare times (counters g and b, shown in unit after
+  # dividing by scale) and its ratio against goal; without a goal the ratio is the share
+  # of one audio buffer. A run that failed or was skipped has no counters.
+  function row(k, measure, g, b, scale, unit, goal,   game, bare, shown, met, r) {
+    if (!((k, g) in value)) {
+      printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, "failed", "", "",
+             goal == "" ? "" : "<= " goal, goal == "" ? "" : "NO"
+      return
+    }
+    game = sprintf("%.1f %s", value[k, g] / scale, unit)
+    if (goal == "") {
+      bare = "5805.0 us"
+      shown = sprintf("%.2f %%", value[k, "buffer_pct"])
+    } else {
+      bare = sprintf("%.1f %s", value[k, b] / scale, unit)
+      r = value[k, "ratio"]
+      shown = sprintf("%.3f", r)
+      met = r <= goal + 0 ? "yes" : "NO"
+    }
     printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, game, bare, shown,
            goal == "" ? "" : "<= " goal, met
   }
-  function t(v, unit) { return sprintf("%.1f %s", v, unit) }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
   /"(game_us|bare_us|game_ms|bare_ms|ratio|mix_us|buffer_pct)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
@@ -57,23 +72,16 @@ awk '
     printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", "measure", "game", "bare", "ratio",
            "goal", "met"
     print "|--------------------------------------------|------------|------------|--------|--------|-----|"
-    for (n = 100; n <= 1000; n *= 10) {
-      k = "BM_GameStep/" n "_median"
-      row("game step, " n " bullets vs bare Chipmunk", t(value[k, "game_us"], "us"),
-          t(value[k, "bare_us"], "us"), value[k, "ratio"], "1.3")
-    }
-    for (n = 100; n <= 1000; n *= 10) {
-      k = "BM_FrameDraw/" n "_median"
-      row("frame, " n " bullets + text vs bare draw", t(value[k, "game_us"] / 1000, "ms"),
-          t(value[k, "bare_us"] / 1000, "ms"), value[k, "ratio"], "1.3")
-    }
-    for (v = 16; v <= 64; v *= 4) {
-      k = "BM_MixBuffer/" v
-      row("mixer, " v " voices, share of one buffer", t(value[k, "mix_us"], "us"), "5805.0 us",
-          value[k, "buffer_pct"] / 100, "")
-    }
-    k = "BM_Startup/iterations:15"
-    row("start-up to first frame vs bare window", t(value[k, "game_ms"], "ms"),
-        t(value[k, "bare_ms"], "ms"), value[k, "ratio"], "1.5")
+    for (n = 100; n <= 1000; n *= 10)
+      row("BM_GameStep/" n "_median", "game step, " n " bullets vs bare Chipmunk",
+          "game_us", "bare_us", 1, "us", "1.3")
+    for (n = 100; n <= 1000; n *= 10)
+      row("BM_FrameDraw/" n "_median", "frame, " n " bullets + text vs bare draw",
+          "game_us", "bare_us", 1000, "ms", "1.3")
+    for (v = 16; v <= 64; v *= 4)
+      row("BM_MixBuffer/" v, "mixer, " v " voices, share of one buffer", "mix_us", "", 1,
+          "us", "")
+    row("BM_Startup/iterations:15", "start-up to first frame vs bare window", "game_ms",
+        "bare_ms", 1, "ms", "1.5")
   }
 ' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json"
