@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "automata/type_automaton.h"
+#include "common/sdl_events.h"
 
 namespace {
 
-SDL_Event key(Uint8 type, SDLKey sym, Uint16 unicode = 0) {
-  SDL_Event e = {};
-  e.type = type;
-  e.key.keysym.sym = sym;
-  e.key.keysym.unicode = unicode;
-  return e;
-}
-
 void press(freetype_automaton& ed, SDLKey sym, Uint16 unicode = 0) {
-  SDL_Event down = key(SDL_KEYDOWN, sym, unicode), up = key(SDL_KEYUP, sym, unicode);
+  SDL_Event down = key_event(true, sym, unicode), up = key_event(false, sym, unicode);
   ed.input(down);
   ed.input(up);
 }
@@ -48,14 +41,14 @@ TEST(PageEditor, TypingWritesAndBackspaceDoesNotErase) {
 TEST(PageEditor, LeftCtrlTypesACodeInDecimal) {
   freetype_automaton ed;
   ed.text[0] = 'z';
-  SDL_Event down = key(SDL_KEYDOWN, SDLK_LCTRL), up = key(SDL_KEYUP, SDLK_LCTRL);
+  SDL_Event down = key_event(true, SDLK_LCTRL), up = key_event(false, SDLK_LCTRL);
   ed.input(down);
   SDL_SetModState(KMOD_LCTRL);
   for (SDLKey d : {SDLK_3, SDLK_0, SDLK_0}) {
-    SDL_Event e = key(SDL_KEYDOWN, d, '0' + (d - SDLK_0));
+    SDL_Event e = key_event(true, d, '0' + (d - SDLK_0));
     ed.input(e);
   }
-  SDL_Event other = key(SDL_KEYDOWN, SDLK_q, 'q');
+  SDL_Event other = key_event(true, SDLK_q, 'q');
   ed.input(other);  // ignored while Ctrl is held
   SDL_SetModState(KMOD_NONE);
   ed.input(up);

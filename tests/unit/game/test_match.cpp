@@ -5,6 +5,7 @@
 #include "game/match.h"
 #include "game/title.h"
 #include "world_support.h"
+#include "common/sdl_events.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ std::string row(const type_automaton& t, int y, int x, int n) {
   std::string s;
   for (int i = 0; i < n; i++) s += (char)(t.text[y * text_columns + x + i] & 0x7F);
   return s;
-}
-
-SDL_Event key_down(SDLKey sym) {
-  SDL_Event e = {};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = sym;
-  return e;
 }
 
 class Match : public game_test {

@@ -3,41 +3,9 @@
 #include "render/glstate.h"
 #include "render/matrix.h"
 #include "world_support.h"
+#include "common/sdl_events.h"
 
 namespace {
-
-SDL_Event key(bool down, int sym) {
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.sym = (SDLKey)sym;
-  return e;
-}
-
-SDL_Event button(bool down, int which, int b) {
-  SDL_Event e = {};
-  e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-  e.jbutton.which = which;
-  e.jbutton.button = b;
-  return e;
-}
-
-SDL_Event axis(int which, int a, int value) {
-  SDL_Event e = {};
-  e.type = SDL_JOYAXISMOTION;
-  e.jaxis.which = which;
-  e.jaxis.axis = a;
-  e.jaxis.value = value;
-  return e;
-}
-
-SDL_Event hat(int which, int h, int value) {
-  SDL_Event e = {};
-  e.type = SDL_JOYHATMOTION;
-  e.jhat.which = which;
-  e.jhat.hat = h;
-  e.jhat.value = value;
-  return e;
-}
 
 const cpVect up = cpv(0, 1.5), down = cpv(0, -1.5);
 
@@ -75,52 +43,52 @@ class Control : public game_test {
   } while (0)
 
 TEST_F(Control, AKeyShorterThanATickSteersForOneTick) {
-  send(key(true, SDLK_q));
-  send(key(false, SDLK_q));
+  send(key_event(true, SDLK_q));
+  send(key_event(false, SDLK_q));
   EXPECT_V(step(), 0, 1.5);
   EXPECT_V(h->facing, 0, 1);
   EXPECT_V(step(), 0, 0);
-  send(key(true, SDLK_s));  // Move down steers down
+  send(key_event(true, SDLK_s));  // Move down steers down
   EXPECT_V(step(), 0, -1.5);
   EXPECT_V(step(), 0, -1.5);  // still held
-  send(key(false, SDLK_s));
+  send(key_event(false, SDLK_s));
   EXPECT_V(step(), 0, -1.5);  // held at the last tick, so latched for this one
   EXPECT_V(step(), 0, 0);
 }
 
 TEST_F(Control, MoveLeftAndUpTogetherSteerUpThenDownAfterTheLatch) {
-  send(key(true, SDLK_q));
-  send(key(true, SDLK_a));
+  send(key_event(true, SDLK_q));
+  send(key_event(true, SDLK_a));
   EXPECT_V(step(), up.x, up.y);
-  send(key(false, SDLK_q));
+  send(key_event(false, SDLK_q));
   EXPECT_V(step(), up.x, up.y);  // latched until this tick
   EXPECT_V(step(), down.x, down.y);
 }
 
 TEST_F(Control, OneKeyDrivesEveryBindingItIsBoundTo) {
-  send(key(true, SDLK_q));  // Move left and Snap
+  send(key_event(true, SDLK_q));  // Move left and Snap
   EXPECT_TRUE(h->current[BIND_MOVE_LEFT]);
   EXPECT_TRUE(h->current[BIND_SNAP]);
   // The blank bindings (key 0) are not driven by a key the system cannot name.
-  send(key(true, 0));
+  send(key_event(true, 0));
   EXPECT_FALSE(h->sampled[BIND_FIRE_UP]);
   EXPECT_FALSE(h->current[BIND_FIRE_DOWN]);
 }
 
 TEST_F(Control, DevicesOnlyHearTheirOwnEvents) {
   h->controls.bindings[BIND_MOVE_LEFT].button = 3;
-  send(button(true, 0, 3));  // a keyboard handler ignores joysticks
+  send(joy_button(true, 0, 3));  // a keyboard handler ignores joysticks
   EXPECT_FALSE(h->sampled[BIND_MOVE_LEFT]);
 
   use_joystick(1);
   h->controls.bindings[BIND_MOVE_LEFT].key = SDLK_q;
   h->controls.bindings[BIND_MOVE_UP].button = 3;
-  send(key(true, SDLK_q));    // a joystick handler ignores keys
-  send(button(true, 0, 3));  // and other joysticks
+  send(key_event(true, SDLK_q));    // a joystick handler ignores keys
+  send(joy_button(true, 0, 3));  // and other joysticks
   EXPECT_FALSE(h->sampled[BIND_MOVE_LEFT]);
   EXPECT_FALSE(h->sampled[BIND_MOVE_UP]);
-  send(button(true, 1, 3));
-  send(button(false, 1, 3));
+  send(joy_button(true, 1, 3));
+  send(joy_button(false, 1, 3));
   EXPECT_V(step(), 0, -1.5);
   EXPECT_V(step(), 0, 0);
 }
@@ -130,24 +98,24 @@ TEST_F(Control, AxisKeepsTheLargestValueWithinATick) {
   h->controls.bindings[BIND_MOVE_LEFT].axis = 0;
   h->controls.bindings[BIND_MOVE_UP].axis = 1;
   h->controls.bindings[BIND_FIRE_LEFT].axis = 0;  // one axis feeds two slots
-  send(axis(0, 0, 16384));
-  send(axis(0, 0, -26214));
+  send(joy_axis(0, 0, 16384));
+  send(joy_axis(0, 0, -26214));
   EXPECT_EQ(h->axes[0], 0.5);
   EXPECT_EQ(h->axes[2], 0.5);
   EXPECT_V(step(), 0.75, 0);  // a stick steers in both axes
-  send(axis(0, 0, -26214));   // the next tick's first value replaces it
+  send(joy_axis(0, 0, -26214));   // the next tick's first value replaces it
   EXPECT_NEAR(h->axes[0], -0.8, 1e-4);
-  send(axis(0, 1, 16384));  // down on the stick
+  send(joy_axis(0, 1, 16384));  // down on the stick
   cpVect t = step();
   EXPECT_NEAR(t.x, -1.2, 1e-4);
   EXPECT_NEAR(t.y, -0.75, 1e-12);
   // Within the dead zone the target is zero and the facing stays.
   cpVect facing = h->facing;
-  send(axis(0, 0, 2000));
-  send(axis(0, 1, 2000));
+  send(joy_axis(0, 0, 2000));
+  send(joy_axis(0, 1, 2000));
   EXPECT_V(step(), 0, 0);
   EXPECT_EQ(h->facing.x, facing.x);
-  send(axis(1, 0, 30000));  // another joystick
+  send(joy_axis(1, 0, 30000));  // another joystick
   EXPECT_NEAR(h->axes[0], 2000 / 32768.0, 1e-12);
 }
 
@@ -161,37 +129,37 @@ TEST_F(Control, HatsFeedTheirGroupAndSetEveryLatch) {
   } cases[] = {{SDL_HAT_UP, down},   {SDL_HAT_DOWN, down},        {SDL_HAT_LEFT, up},
                {SDL_HAT_RIGHT, up},  {SDL_HAT_LEFTUP, up},        {SDL_HAT_CENTERED, {0, 0}}};
   for (auto& c : cases) {
-    send(hat(0, 0, c.value));
+    send(joy_hat(0, 0, c.value));
     EXPECT_EQ(h->current[BIND_MOVE_UP], (c.value & SDL_HAT_UP) != 0) << c.value;
     EXPECT_EQ(h->current[BIND_MOVE_LEFT], (c.value & SDL_HAT_LEFT) != 0) << c.value;
     EXPECT_V(step(), c.target.x, c.target.y);
   }
   // The fire group's hat fills that group, and a centred hat drops a latch made briefly.
-  send(hat(0, 1, SDL_HAT_RIGHT));
+  send(joy_hat(0, 1, SDL_HAT_RIGHT));
   EXPECT_TRUE(h->current[BIND_FIRE_RIGHT]);
   EXPECT_FALSE(h->current[BIND_MOVE_RIGHT]);
   h->controls.bindings[BIND_MOVE_DOWN].button = 2;
-  send(button(true, 0, 2));
-  send(button(false, 0, 2));
-  send(hat(0, 0, SDL_HAT_CENTERED));
+  send(joy_button(true, 0, 2));
+  send(joy_button(false, 0, 2));
+  send(joy_hat(0, 0, SDL_HAT_CENTERED));
   EXPECT_FALSE(h->sampled[BIND_MOVE_DOWN]);
   EXPECT_TRUE(h->sampled[BIND_FIRE_RIGHT]);
 }
 
 TEST_F(Control, HaltKeepsTheTargetAndTheLatch) {
-  send(key(true, SDLK_a));
+  send(key_event(true, SDLK_a));
   EXPECT_V(step(), 0, -1.5);
   game_halt = true;
-  send(key(false, SDLK_a));
-  send(key(true, SDLK_w));
-  send(key(false, SDLK_w));
+  send(key_event(false, SDLK_a));
+  send(key_event(true, SDLK_w));
+  send(key_event(false, SDLK_w));
   EXPECT_V(step(), 0, -1.5);
   EXPECT_V(step(), 0, -1.5);
   game_halt = false;
   EXPECT_V(step(), 0, 1.5);  // the press made during the halt
   EXPECT_V(step(), 0, 0);
   h->die();
-  send(key(true, SDLK_w));
+  send(key_event(true, SDLK_w));
   EXPECT_V(step(), 0, 0);  // a dying controller no longer steers
 }
 
@@ -199,7 +167,7 @@ TEST_F(Control, WithoutItsEntityAControllerDoesNothing) {
   player_handler* lonely = new player_handler(nullptr, 0, DEVICE_KEYBOARD, 1);
   lonely->push();
   lonely->controls = defaults[1];
-  SDL_Event e = key(true, SDLK_p);
+  SDL_Event e = key_event(true, SDLK_p);
   lonely->input(e);
   lonely->tick();
   lonely->update_camera();

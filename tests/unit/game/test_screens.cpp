@@ -9,18 +9,12 @@
 #include "game/program.h"
 #include "game/title.h"
 #include "shell/shell.h"
+#include "common/sdl_events.h"
 
 namespace {
 
 std::string row(const type_automaton& t, int y, int x = 0, int n = text_columns) {
   return std::string((const char*)t.text + y * text_columns + x, n);
-}
-
-SDL_Event key_down(SDLKey sym) {
-  SDL_Event e = {};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = sym;
-  return e;
 }
 
 TEST(MatchText, ClockAndResult) {

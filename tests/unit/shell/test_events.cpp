@@ -8,6 +8,7 @@
 #include "game/program.h"
 #include "shell/shell.h"
 #include "ui/widget.h"
+#include "common/sdl_events.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ struct screen : type_automaton {
   void BackOut() override { seen.push_back("backout"); }
 };
 
-SDL_Event key(Uint8 type, SDLKey sym, Uint16 unicode = 0) {
-  SDL_Event e = {};
-  e.type = type;
-  e.key.type = type;
-  e.key.keysym.sym = sym;
-  e.key.keysym.unicode = unicode;
-  return e;
-}
-
 class EventRouting : public ::testing::Test {
  protected:
   field widget;
@@ -59,8 +51,8 @@ class EventRouting : public ::testing::Test {
 };
 
 TEST_F(EventRouting, KeysGoToTheGameEscapeBacksOutF7Halts) {
-  SDL_Event a = key(SDL_KEYDOWN, SDLK_a), esc = key(SDL_KEYDOWN, SDLK_ESCAPE),
-            f7 = key(SDL_KEYDOWN, SDLK_F7), up = key(SDL_KEYUP, SDLK_F7);
+  SDL_Event a = key_event(true, SDLK_a), esc = key_event(true, SDLK_ESCAPE),
+            f7 = key_event(true, SDLK_F7), up = key_event(false, SDLK_F7);
   route_event(a);
   route_event(esc);
   route_event(f7);
@@ -73,8 +65,8 @@ TEST_F(EventRouting, KeysGoToTheGameEscapeBacksOutF7Halts) {
 
 TEST_F(EventRouting, FocusedWidgetTakesEveryKeyDownButNotKeyUps) {
   KeyboardControl::focus = &widget;
-  SDL_Event esc = key(SDL_KEYDOWN, SDLK_ESCAPE, 27), f7 = key(SDL_KEYDOWN, SDLK_F7),
-            five = key(SDL_KEYDOWN, SDLK_5, '5'), esc_up = key(SDL_KEYUP, SDLK_ESCAPE);
+  SDL_Event esc = key_event(true, SDLK_ESCAPE, 27), f7 = key_event(true, SDLK_F7),
+            five = key_event(true, SDLK_5, '5'), esc_up = key_event(false, SDLK_ESCAPE);
   route_event(esc);
   route_event(f7);
   route_event(five);

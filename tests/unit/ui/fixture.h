@@ -10,6 +10,7 @@
 #include "shell/shell.h"
 #include "ui/container.h"
 #include "ui/widget.h"
+#include "common/sdl_events.h"
 
 class UiTest : public ::testing::Test {
  protected:
@@ -38,15 +39,5 @@ class UiTest : public ::testing::Test {
   }
   static bool press(const ControlBase* w) { return press(cpv(w->x, w->y)); }
 };
-
-inline SDL_Event key_down(SDLKey sym, Uint16 unicode = 0) {
-  SDL_Event e = {};
-  e.type = SDL_KEYDOWN;
-  e.key.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.unicode = unicode;
-  return e;
-}
 
 #endif

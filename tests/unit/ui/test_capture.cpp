@@ -11,34 +11,9 @@
 #include "ui/capture.h"
 #include "ui/menu.h"
 #include "unit/ui/fixture.h"
+#include "common/sdl_events.h"
 
 namespace {
-
-SDL_Event joy_button(int which, int button) {
-  SDL_Event e = {};
-  e.type = SDL_JOYBUTTONDOWN;
-  e.jbutton.which = which;
-  e.jbutton.button = button;
-  return e;
-}
-
-SDL_Event joy_axis(int which, int axis, int value) {
-  SDL_Event e = {};
-  e.type = SDL_JOYAXISMOTION;
-  e.jaxis.which = which;
-  e.jaxis.axis = axis;
-  e.jaxis.value = value;
-  return e;
-}
-
-SDL_Event joy_hat(int which, int hat, int position) {
-  SDL_Event e = {};
-  e.type = SDL_JOYHATMOTION;
-  e.jhat.which = which;
-  e.jhat.hat = hat;
-  e.jhat.value = position;
-  return e;
-}
 
 // A capture with its nine labels and Back button, run in a scratch working directory
 // so that the controls file it writes is its own.
@@ -128,7 +103,7 @@ TEST_F(Capture, NineKeysBecomeThePlayersBindingsAndTheFile) {
 
 TEST_F(Capture, OnlyTheChosenDeviceIsHeard) {
   start(DEVICE_KEYBOARD);
-  send(joy_button(0, 1));
+  send(joy_button(true, 0, 1));
   send(joy_axis(0, 0, 30000));
   SDL_Event up = key_down(SDLK_a);
   up.type = SDL_KEYUP;
@@ -137,10 +112,10 @@ TEST_F(Capture, OnlyTheChosenDeviceIsHeard) {
   capture->die();
   start(2);
   keys({SDLK_a});
-  send(joy_button(1, 1));
+  send(joy_button(true, 1, 1));
   send(joy_hat(0, 0, SDL_HAT_LEFT));
   EXPECT_EQ(capture->index(), 0);
-  send(joy_button(2, 1));
+  send(joy_button(true, 2, 1));
   EXPECT_EQ(text(0), "Move left: Button 1");
 }
 
@@ -173,11 +148,11 @@ TEST_F(Capture, AnAxisCountsPastHalfWayAndFillsItsPartner) {
 TEST_F(Capture, AGroupIsAllAxesOrNone) {
   start(0);
   send(joy_axis(0, 0, 20000));
-  send(joy_button(0, 1));
+  send(joy_button(true, 0, 1));
   EXPECT_EQ(capture->index(), 1);
   capture->die();
   start(0);
-  send(joy_button(0, 1));
+  send(joy_button(true, 0, 1));
   send(joy_axis(0, 0, 20000));
   EXPECT_EQ(capture->index(), 1);
 }
@@ -192,7 +167,7 @@ TEST_F(Capture, AxesAndHatsOnlyWherePlayReadsThem) {
   for (const auto& c : cases) {
     for (int kind = 0; kind < 2; kind++) {
       start(0);
-      for (int i = 0; i < c.index; i++) send(joy_button(0, i));
+      for (int i = 0; i < c.index; i++) send(joy_button(true, 0, i));
       ASSERT_EQ(capture->index(), c.index);
       send(kind == 0 ? joy_axis(0, 0, 30000) : joy_hat(0, 0, SDL_HAT_UP));
       EXPECT_EQ(capture->index() > c.index, kind == 0 ? c.axis : c.hat)
@@ -213,7 +188,7 @@ TEST_F(Capture, AHatFillsItsGroup) {
   EXPECT_EQ(capture->index(), 4);
   send(joy_hat(0, 0, SDL_HAT_CENTERED));
   EXPECT_EQ(capture->index(), 8);
-  send(joy_button(0, 5));
+  send(joy_button(true, 0, 5));
   EXPECT_TRUE(capture->dying);
   EXPECT_EQ(defaults[0].device, 0);
   EXPECT_EQ(defaults[0].bindings[7].hat, 0);
