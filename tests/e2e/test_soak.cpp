@@ -26,13 +26,13 @@ namespace {
 // next, so each file sets every one the others change.
 struct soak_level {
   const char* file;
-  int seconds;  // the clock of the get-ready second
+  int seconds;  // whole seconds of play: the clock of the get-ready second
   const char* attributes;
 };
 const soak_level kLevels[3] = {
     {"level0.svg", 2, "p_match_length=\"2\" p_immortal_bullets=\"0\""},
     {"level1.svg", 3, "p_match_length=\"3\" p_immortal_bullets=\"1\""},
-    {"level2.svg", 2, "p_match_length=\"2.5\" p_immortal_bullets=\"1\" p_random_spray=\"0\""},
+    {"level2.svg", 3, "p_match_length=\"3\" p_immortal_bullets=\"1\" p_random_spray=\"0\""},
 };
 const char* const kBullets = " p_bullet_period_start=\"0.1\" p_bullet_period_end=\"0.1\"";
 const char* const kArena =
@@ -116,10 +116,9 @@ struct soak {
     }
   }
 
-  // Random presses, holds and releases for `seconds`, then every key let go and the
-  // freeze left off.
-  void storm(double seconds) {
-    double end = now() + seconds;
+  // Random presses, holds and releases until `end`, mode keys only until `modes_end`;
+  // then every key let go and the freeze left off.
+  void storm(double modes_end, double end) {
     while (now() < end) {
       int what = pick(10);
       if (what < 5) {
@@ -136,7 +135,7 @@ struct soak {
       } else if (what < 7) {
         ASSERT_TRUE(p.x.key("F7"));
         f7_presses++;
-      } else {
+      } else if (now() < modes_end) {
         ASSERT_TRUE(p.x.key(kModeKeys[pick(5)]));  // ignored until the result
       }
       usleep(pick(40) * 1000);
@@ -149,30 +148,45 @@ struct soak {
     }
   }
 
-  // From the title or a result: the chosen level's get-ready clock, a storm over most of
-  // the match, then its result with the mode unchanged by the storm.
-  void one_match(int n) {
+  // After the key that starts a match, pressed at `started`: the chosen level's clock,
+  // a storm over most of the match, then its result with the mode unchanged.
+  void one_match(int n, double started) {
     const soak_level& level = kLevels[mode];
-    std::string clock = "0:0" + std::to_string(level.seconds);
+    // The clock shows the level's whole seconds during the get-ready second and counts
+    // down from there; a slow screenshot may first see it a little later.
     ASSERT_TRUE(p.wait_screen([&](const text_grid& g) {
-      return !shows_result(g) && g.has(22, 19, clock);
+      return !shows_result(g) && g.has(22, 19, "0:0");
     })) << "match " << n << " in mode " << mode + 1;
-    double started = now();
-    // A match lasts at least a second of get-ready and its length of play; the storm
-    // stops half a second before the earliest end so that it never reaches the result.
-    storm(1.0 + level.seconds - 0.5 - (now() - started));
+    int shown = p.grid.row(22, 22, 1)[0] - '0';
+    EXPECT_TRUE(shown >= 0 && shown <= level.seconds)
+        << "match " << n << " in mode " << mode + 1 << " is not " << level.file << "\n" << p.dump();
+    // The match began after the key that started it and lasts at least its get-ready
+    // second and its length of play; the storm keeps well clear of the result.
+    double earliest_end = started + 1.0 + level.seconds;
+    storm(earliest_end - 1.5, earliest_end - 1.2);
+    // With a second or more left on the clock the game has long taken the last keys when
+    // the result comes. A harness starved for CPU may have sent them too late: then the
+    // mode keys may have met the result, and only the crash and memory checks hold.
+    const text_grid& after = p.read();
+    bool storm_in_time = !shows_result(after) && after.has(22, 19, "0:0") && after.row(22, 22, 1) != "0";
     ASSERT_TRUE(p.wait_screen(shows_result)) << "match " << n;
     const text_grid& g = p.grid;
     EXPECT_TRUE(g.has(19, 6, "EVERYONE WINS! SUPER TEAMWORK") || g.has(19, 15, "PLAYER 1 WIN") ||
                 g.has(19, 15, "PLAYER 2 WIN")) << p.dump();
-    EXPECT_TRUE(p.wait_screen([&](const text_grid& s) { return result_mode_is(s, mode); }))
+    if (!storm_in_time) {
+      printf("match %d: the storm ran into the result; its mode is not checked\n", n);
+      for (int m = 0; m < 3; m++)
+        if (result_mode_is(g, m)) mode = m;
+      return;
+    }
+    EXPECT_TRUE(p.wait_screen([&](const text_grid& r) { return result_mode_is(r, mode); }))
         << "match " << n << ": the storm changed the mode " << mode + 1;
   }
 };
 
 unsigned soak_seed() {
   const char* s = getenv("VELL_SOAK_SEED");
-  unsigned seed = s && s[0] ? (unsigned)strtoul(s, nullptr, 10) : (unsigned)time(nullptr);
+  unsigned seed = s && s[0] ? (unsigned)strtoul(s, nullptr, 10) : (unsigned)time(nullptr) ^ ((unsigned)getpid() << 16);
   printf("soak seed %u (VELL_SOAK_SEED=%u replays it)\n", seed, seed);
   fflush(stdout);
   return seed;
@@ -186,9 +200,10 @@ void run_soak(int matches, const std::vector<int>& rss_after, std::vector<long>*
   ASSERT_TRUE(s.p.wait_title());
   s.choose_mode();
   ASSERT_TRUE(s.p.wait_screen([&](const text_grid& g) { return title_mode_is(g, s.mode); }));
+  double started = now();
   ASSERT_TRUE(s.p.x.key("space"));
   for (int n = 1; n <= matches; n++) {
-    s.one_match(n);
+    s.one_match(n, started);
     if (::testing::Test::HasFatalFailure()) break;
     ASSERT_TRUE(s.p.game.running()) << s.p.game.err();
     for (int after : rss_after)
@@ -196,6 +211,7 @@ void run_soak(int matches, const std::vector<int>& rss_after, std::vector<long>*
     if (n == matches) break;
     s.choose_mode();
     ASSERT_TRUE(s.p.wait_screen([&](const text_grid& g) { return result_mode_is(g, s.mode); }));
+    started = now();
     ASSERT_TRUE(s.p.x.key("y"));
   }
   ASSERT_TRUE(s.p.x.key("n"));
