@@ -30,8 +30,8 @@ struct soak_level {
   const char* attributes;
 };
 const soak_level kLevels[3] = {
-    {"level0.svg", 2, "p_match_length=\"2\" p_immortal_bullets=\"0\""},
-    {"level1.svg", 3, "p_match_length=\"3\" p_immortal_bullets=\"1\""},
+    {"level0.svg", 2, "p_match_length=\"2\" p_immortal_bullets=\"0\" p_random_spray=\"1\""},
+    {"level1.svg", 3, "p_match_length=\"3\" p_immortal_bullets=\"1\" p_random_spray=\"1\""},
     {"level2.svg", 3, "p_match_length=\"3\" p_immortal_bullets=\"1\" p_random_spray=\"0\""},
 };
 const char* const kBullets = " p_bullet_period_start=\"0.1\" p_bullet_period_end=\"0.1\"";
@@ -93,9 +93,10 @@ struct soak {
   std::set<std::string> held;
 
   explicit soak(unsigned seed) : rng(seed) {
-    // Whole-game sanitizer runs: the game ends through exit() with SDL, X and GL still
-    // holding what they allocated for the process's lifetime, which LeakSanitizer would
-    // list; a leak per match shows in the resident-set check of the long soak instead.
+    // No leak check at exit: the game ends through exit(), whose static destructors free
+    // the lists that hold the current match's player controllers and the texture
+    // atlases, so LeakSanitizer lists those along with X11's and the UBSan runtime's own
+    // lifetime allocations. A leak per match shows in the long soak's resident set.
     p.game.set_env("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0");
     p.game.set_env("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
 #ifdef VELL_TSAN_SUPPRESSIONS
@@ -116,11 +117,11 @@ struct soak {
     }
   }
 
-  // Random presses, holds and releases until `end`, mode keys only until `modes_end`;
-  // then every key let go and the freeze left off.
-  void storm(double modes_end, double end) {
+  // Random presses, holds and releases until `end`, the mode keys among them when
+  // `modes`; then every key let go and the freeze left off.
+  void storm(double end, bool modes) {
     while (now() < end) {
-      int what = pick(10);
+      int what = pick(modes ? 10 : 7);
       if (what < 5) {
         std::string key = kPlayerKeys[pick(8)];
         if (held.count(key)) {
@@ -135,7 +136,7 @@ struct soak {
       } else if (what < 7) {
         ASSERT_TRUE(p.x.key("F7"));
         f7_presses++;
-      } else if (now() < modes_end) {
+      } else {
         ASSERT_TRUE(p.x.key(kModeKeys[pick(5)]));  // ignored until the result
       }
       usleep(pick(40) * 1000);
@@ -159,22 +160,27 @@ struct soak {
     })) << "match " << n << " in mode " << mode + 1;
     int shown = p.grid.row(22, 22, 1)[0] - '0';
     EXPECT_TRUE(shown >= 0 && shown <= level.seconds)
-        << "match " << n << " in mode " << mode + 1 << " is not " << level.file << "\n" << p.dump();
+        << "match " << n << " in mode " << mode + 1 << " is not " << level.file << "\n"
+        << p.dump();
     // The match began after the key that started it and lasts at least its get-ready
-    // second and its length of play; the storm keeps well clear of the result.
+    // second and its length of play: the mode keys stop well before the result.
     double earliest_end = started + 1.0 + level.seconds;
-    storm(earliest_end - 1.5, earliest_end - 1.2);
-    // With a second or more left on the clock the game has long taken the last keys when
-    // the result comes. A harness starved for CPU may have sent them too late: then the
-    // mode keys may have met the result, and only the crash and memory checks hold.
-    const text_grid& after = p.read();
-    bool storm_in_time = !shows_result(after) && after.has(22, 19, "0:0") && after.row(22, 22, 1) != "0";
+    storm(earliest_end - 1.5, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    // With a second or more left on the clock after the last mode key the game has long
+    // taken it when the result comes. A harness starved for CPU may have sent it too
+    // late: then it may have met the result, and only the crash and memory checks hold.
+    const text_grid& mid = p.read();
+    bool modes_in_time =
+        !shows_result(mid) && mid.has(22, 19, "0:0") && mid.row(22, 22, 1) != "0";
+    storm(earliest_end - 0.6, false);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(p.wait_screen(shows_result)) << "match " << n;
     const text_grid& g = p.grid;
     EXPECT_TRUE(g.has(19, 6, "EVERYONE WINS! SUPER TEAMWORK") || g.has(19, 15, "PLAYER 1 WIN") ||
                 g.has(19, 15, "PLAYER 2 WIN")) << p.dump();
-    if (!storm_in_time) {
-      printf("match %d: the storm ran into the result; its mode is not checked\n", n);
+    if (!modes_in_time) {
+      printf("match %d: the mode keys may have met the result; its mode is not checked\n", n);
       for (int m = 0; m < 3; m++)
         if (result_mode_is(g, m)) mode = m;
       return;
@@ -186,7 +192,8 @@ struct soak {
 
 unsigned soak_seed() {
   const char* s = getenv("VELL_SOAK_SEED");
-  unsigned seed = s && s[0] ? (unsigned)strtoul(s, nullptr, 10) : (unsigned)time(nullptr) ^ ((unsigned)getpid() << 16);
+  unsigned seed = s && s[0] ? (unsigned)strtoul(s, nullptr, 10)
+                            : (unsigned)time(nullptr) ^ ((unsigned)getpid() << 16);
   printf("soak seed %u (VELL_SOAK_SEED=%u replays it)\n", seed, seed);
   fflush(stdout);
   return seed;
