@@ -40,6 +40,9 @@ const char* const kArena =
     "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
     "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n";
 
+// A sanitized game under load may take several times its length over a match.
+const double kMatchTimeout = 60;
+
 const char* const kPlayerKeys[] = {"q", "w", "a", "s", "p", "o", "semicolon", "l"};
 const char* const kModeKeys[] = {"1", "2", "3", "Left", "Right"};
 
@@ -157,7 +160,7 @@ struct soak {
     // down from there; a slow screenshot may first see it a little later.
     ASSERT_TRUE(p.wait_screen([&](const text_grid& g) {
       return !shows_result(g) && g.has(22, 19, "0:0");
-    })) << "match " << n << " in mode " << mode + 1;
+    }, kMatchTimeout)) << "match " << n << " in mode " << mode + 1;
     int shown = p.grid.row(22, 22, 1)[0] - '0';
     EXPECT_TRUE(shown >= 0 && shown <= level.seconds)
         << "match " << n << " in mode " << mode + 1 << " is not " << level.file << "\n"
@@ -175,7 +178,7 @@ struct soak {
         !shows_result(mid) && mid.has(22, 19, "0:0") && mid.row(22, 22, 1) != "0";
     storm(earliest_end - 0.6, false);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(p.wait_screen(shows_result)) << "match " << n;
+    ASSERT_TRUE(p.wait_screen(shows_result, kMatchTimeout)) << "match " << n;
     const text_grid& g = p.grid;
     EXPECT_TRUE(g.has(19, 6, "EVERYONE WINS! SUPER TEAMWORK") || g.has(19, 15, "PLAYER 1 WIN") ||
                 g.has(19, 15, "PLAYER 2 WIN")) << p.dump();
