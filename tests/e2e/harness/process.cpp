@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,7 +33,11 @@ static void say(const char* s) {
 
 // Only async-signal-safe calls between fork and exec: everything is prepared before.
 [[noreturn]] static void exec_child(char* const* argv, char* const* envp, const char* cwd,
-                                    const char* out_path, const char* err_path, int pass_fd) {
+                                    const char* out_path, const char* err_path, int pass_fd,
+                                    pid_t parent) {
+  // A test program that crashes or is ended at its time-out takes its game and X server
+  // along instead of leaving them running.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   if (pass_fd == 3) fcntl(3, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
   else if (pass_fd >= 0 && dup2(pass_fd, 3) < 0) _exit(127);
   int in = open("/dev/null", O_RDONLY);
@@ -56,9 +61,11 @@ pid_t spawn(const std::vector<std::string>& argv, const spawn_options& options) 
   std::vector<char*> envp = c_strings(options.env);
   const char* out = options.out_path.empty() ? "/dev/null" : options.out_path.c_str();
   const char* err = options.err_path.empty() ? "/dev/null" : options.err_path.c_str();
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
-  if (pid == 0) exec_child(args.data(), envp.data(), options.cwd.c_str(), out, err, options.pass_fd);
+  if (pid == 0)
+    exec_child(args.data(), envp.data(), options.cwd.c_str(), out, err, options.pass_fd, parent);
   return pid;
 }
 
