@@ -11,6 +11,7 @@
 #include "game/world.h"
 #include "shell/resource.h"
 #include "shell/shell.h"
+#include "shell/xmlfile.h"
 #include "text/bombbox.h"
 
 level_idiom* li = new level_idiom;
@@ -135,8 +136,8 @@ void fit_view(level_idiom* level, double ratio) {
 }  // namespace
 
 level_idiom* load_svg(std::string path, spaceinfo* s) {
-  TiXmlDocument doc(path.c_str());
-  if (!doc.LoadFile()) return nullptr;
+  TiXmlDocument doc;
+  if (!xml_load_file(&doc, path.c_str())) return nullptr;
   TiXmlNode* first = doc.FirstChild("svg");
   const TiXmlElement* root = first ? first->ToElement() : nullptr;
   if (!root) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "shell/xmlfile.h"
 #include "text/bombbox.h"
 
 static const char* const glow_page = "glows-1.png";
@@ -34,10 +35,10 @@ static void read_sprites(const TiXmlElement* page, std::vector<atlas_sprite>* sp
 
 bool atlas_read_dictionary(const char* path, std::vector<atlas_page>* pages) {
   pages->clear();
-  TiXmlDocument document(path);
+  TiXmlDocument document;
   // A parse error can leave part of the tree behind; a half-read dictionary is as
   // unusable as a missing one.
-  bool read = document.LoadFile();
+  bool read = xml_load_file(&document, path);
   const TiXmlElement* root = document.FirstChildElement();
   if (!read || !root) return false;
   for (const TiXmlElement* page = root->FirstChildElement("atlas"); page;
