@@ -10,6 +10,7 @@
 #include <lodepng.h>
 
 #include "texture/slice.h"
+#include "unit/fuzz_regressions.h"
 
 // PNG fixtures in a private temporary folder, removed with the fixture.
 class SliceFiles : public ::testing::Test {
@@ -82,6 +83,41 @@ TEST_F(SliceFiles, UnreadableOrUndecodableFileEndsInTheFileScreen) {
               "Couldn't decode file: " + junk + "\n(.|\n)*Could not open file:\n" + junk);
   EXPECT_EXIT(s.consume("", false), ::testing::ExitedWithCode(1),
               "An internal file could not be opened.");
+}
+
+TEST_F(SliceFiles, ImagesOverTheLongestSideAreRefusedBeforeDecoding) {
+  struct {
+    unsigned w, h;
+    bool taken;
+  } cases[] = {{slice_max_side, 1, true}, {1, slice_max_side, true},
+               {slice_max_side + 1, 1, false}, {1, slice_max_side + 1, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    std::vector<unsigned char> rgba((size_t)c.w * c.h * 4, 0x7F);
+    std::string path = png("side.png", c.w, c.h, rgba);
+    slice s;
+    s.consume(path.c_str(), true);
+    EXPECT_EQ(s.w, c.taken ? (int)c.w : 0);
+    EXPECT_EQ(s.h, c.taken ? (int)c.h : 0);
+    if (!c.taken) {
+      EXPECT_EXIT(s.consume(path.c_str(), false), ::testing::ExitedWithCode(1),
+                  "Couldn't decode file: " + path);
+    }
+  }
+}
+
+// Inputs that once crashed the decoder under the fuzzer (one claims a 9 GB image in
+// under 1 KB): each is read quietly without a fault, and nothing too large is taken.
+TEST(Slice, FuzzRegressionsDecodeCleanly) {
+  std::vector<std::string> inputs = fuzz_regressions("slice_consume");
+  ASSERT_FALSE(inputs.empty());
+  for (const std::string& path : inputs) {
+    SCOPED_TRACE(path);
+    slice s;
+    s.consume(path.c_str(), true);
+    EXPECT_LE(s.w, (int)slice_max_side);
+    EXPECT_LE(s.h, (int)slice_max_side);
+  }
 }
 
 TEST(Slice, CloneIsAPlainUnconstructedCopy) {
