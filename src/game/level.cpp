@@ -153,13 +153,13 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
     if (kind_of(e) == "player" && (n == 0 || n == 1)) has_player[n] = true;
   });
   if (!has_player[0] || !has_player[1]) return nullptr;
+
   level_idiom* level = new level_idiom;
   fit_view(level, W / H);
   if (!placeable(level->level_bounds)) {  // proportions too extreme for the arena
     delete level;
     return nullptr;
   }
-
   level->name = path;
   read_params(root);
   each_rect(root, H, [&](const TiXmlElement* e, cpRect r) {
