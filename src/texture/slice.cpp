@@ -65,7 +65,7 @@ static bool size_acceptable(const unsigned char* file, size_t size) {
   lodepng_state_init(&state);
   unsigned error = lodepng_inspect(&w, &h, &state, file, size);
   lodepng_state_cleanup(&state);
-  return !error && w <= slice_max_side && h <= slice_max_side;
+  return !error && (uint64_t)w * h <= slice_max_pixels;
 }
 
 void slice::consume(const char* path, bool quiet) {

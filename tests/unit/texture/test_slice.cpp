@@ -85,25 +85,25 @@ TEST_F(SliceFiles, UnreadableOrUndecodableFileEndsInTheFileScreen) {
               "An internal file could not be opened.");
 }
 
-TEST_F(SliceFiles, ImagesOverTheLongestSideAreRefusedBeforeDecoding) {
-  struct {
-    unsigned w, h;
-    bool taken;
-  } cases[] = {{slice_max_side, 1, true}, {1, slice_max_side, true},
-               {slice_max_side + 1, 1, false}, {1, slice_max_side + 1, false}};
-  for (auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    std::vector<unsigned char> rgba((size_t)c.w * c.h * 4, 0x7F);
-    std::string path = png("side.png", c.w, c.h, rgba);
-    slice s;
-    s.consume(path.c_str(), true);
-    EXPECT_EQ(s.w, c.taken ? (int)c.w : 0);
-    EXPECT_EQ(s.h, c.taken ? (int)c.h : 0);
-    if (!c.taken) {
-      EXPECT_EXIT(s.consume(path.c_str(), false), ::testing::ExitedWithCode(1),
-                  "Couldn't decode file: " + path);
-    }
-  }
+TEST_F(SliceFiles, ImagesOfTooManyPixelsAreRefusedBeforeDecoding) {
+  // One bit of grey a pixel keeps the file small: 8193 x 8193 is just over the limit.
+  ASSERT_GT((uint64_t)8193 * 8193, slice_max_pixels);
+  std::string over = dir + "/over.png";
+  std::vector<unsigned char> bits(((size_t)8193 * 8193 + 7) / 8, 0);
+  ASSERT_EQ(lodepng_encode_file(over.c_str(), bits.data(), 8193, 8193, LCT_GREY, 1), 0u);
+  made.push_back(over);
+  slice s;
+  s.consume(over.c_str(), true);
+  EXPECT_EQ(s.w, 0);
+  EXPECT_EXIT(s.consume(over.c_str(), false), ::testing::ExitedWithCode(1),
+              "Couldn't decode file: " + over);
+
+  // A side of any length is taken while the count stays within it.
+  std::string row = png("row.png", 20000, 1, std::vector<unsigned char>(20000 * 4, 9));
+  s.consume(row.c_str(), false);
+  EXPECT_EQ(s.w, 20000);
+  EXPECT_EQ(s.h, 1);
+  EXPECT_EQ(s.pixels[19999][0], 0x09090909u);
 }
 
 // Inputs that once crashed the decoder under the fuzzer (one claims a 9 GB image in
@@ -115,8 +115,7 @@ TEST(Slice, FuzzRegressionsDecodeCleanly) {
     SCOPED_TRACE(path);
     slice s;
     s.consume(path.c_str(), true);
-    EXPECT_LE(s.w, (int)slice_max_side);
-    EXPECT_LE(s.h, (int)slice_max_side);
+    EXPECT_LE((uint64_t)s.w * s.h, slice_max_pixels);
   }
 }
 
