@@ -1,5 +1,6 @@
 // The controls file: any bytes as "controls.obj" in the working directory, with one
-// joystick plugged in so that a file naming it takes the joystick path.
+// joystick plugged in so that a file naming it takes the joystick path; then every
+// binding read is named as the controls menu names it.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -26,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file_jnames[p].clear();
   }
   load_controls();
+  for (int p = 0; p < 2; p++)
+    for (const control_record* r : {&defaults[p], &file_defaults[p]})
+      for (const single_control& b : r->bindings) b.readable();
   return 0;
 }
