@@ -12,6 +12,7 @@
 #include "game/world.h"
 #include "shell/resource.h"
 #include "shell/shell.h"
+#include "shell/xmlfile.h"
 #include "text/bombbox.h"
 
 level_idiom* li = new level_idiom;
@@ -99,14 +100,25 @@ int player_of(const TiXmlElement* e) {
   return n;
 }
 
-// The rectangles that count: those of the root's groups, one level deep.
+// A rectangle in world units that the physics can take: finite, and not shrunk to
+// nothing by the rounding of its bounds.
+bool placeable(const cpRect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && finite_positive(r.hw) &&
+         finite_positive(r.hh);
+}
+
+// The rectangles that count, in world units (y up, 2 / H to the unit): those of the
+// root's groups, one level deep. One whose edges overflow on the way is skipped too.
 template <class F>
-void each_rect(const TiXmlElement* root, F f) {
+void each_rect(const TiXmlElement* root, double H, F f) {
+  const double scale = 2 / H;
   for (const TiXmlElement* g = root->FirstChildElement("g"); g; g = g->NextSiblingElement("g"))
-    for (const TiXmlElement* r = g->FirstChildElement("rect"); r;
-         r = r->NextSiblingElement("rect")) {
+    for (const TiXmlElement* e = g->FirstChildElement("rect"); e;
+         e = e->NextSiblingElement("rect")) {
       double x, y, w, h;
-      if (read_rect(r, &x, &y, &w, &h)) f(r, x, y, w, h);
+      if (!read_rect(e, &x, &y, &w, &h)) continue;
+      cpRect r = cpbounds(cpv(x, H - y), cpv(x + w, H - y - h)).scale(cpv(scale, scale));
+      if (placeable(r)) f(e, r);
     }
 }
 
@@ -125,8 +137,8 @@ void fit_view(level_idiom* level, double ratio) {
 }  // namespace
 
 level_idiom* load_svg(std::string path, spaceinfo* s) {
-  TiXmlDocument doc(path.c_str());
-  if (!doc.LoadFile()) return nullptr;
+  TiXmlDocument doc;
+  if (!xml_load_file(&doc, path.c_str())) return nullptr;
   TiXmlNode* first = doc.FirstChild("svg");
   const TiXmlElement* root = first ? first->ToElement() : nullptr;
   if (!root) return nullptr;
@@ -137,19 +149,21 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
 
   // Checked before anything is applied, so a refused file changes nothing.
   bool has_player[2] = {false, false};
-  each_rect(root, [&](const TiXmlElement* r, double, double, double, double) {
-    int n = player_of(r);
-    if (kind_of(r) == "player" && (n == 0 || n == 1)) has_player[n] = true;
+  each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
+    int n = player_of(e);
+    if (kind_of(e) == "player" && (n == 0 || n == 1)) has_player[n] = true;
   });
   if (!has_player[0] || !has_player[1]) return nullptr;
 
   level_idiom* level = new level_idiom;
+  fit_view(level, W / H);
+  if (!placeable(level->level_bounds)) {  // proportions too extreme for the arena
+    delete level;
+    return nullptr;
+  }
   level->name = path;
   read_params(root);
-  fit_view(level, W / H);
-  const double scale = 2 / H;
-  each_rect(root, [&](const TiXmlElement* e, double x, double y, double w, double h) {
-    cpRect r = cpbounds(cpv(x, H - y), cpv(x + w, H - y - h)).scale(cpv(scale, scale));
+  each_rect(root, H, [&](const TiXmlElement* e, cpRect r) {
     std::string kind = kind_of(e);
     if (kind == "player") {
       int n = player_of(e);

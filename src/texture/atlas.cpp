@@ -1,9 +1,8 @@
 #include "texture/atlas.h"
 
-#include <string.h>
-
 #include <tinyxml.h>
 
+#include "shell/xmlfile.h"
 #include "text/bombbox.h"
 
 static const char* const glow_page = "glows-1.png";
@@ -19,8 +18,8 @@ void clear_transparent_pixels(slice* page) {
       if ((page->pixels[x][y] & 0xFF) == 0) page->pixels[x][y] = 0;
 }
 
-static void load_sprites(texture_atlas* atlas, TiXmlElement* page) {
-  for (TiXmlElement* image = page->FirstChildElement("image"); image;
+static void read_sprites(const TiXmlElement* page, std::vector<atlas_sprite>* sprites) {
+  for (const TiXmlElement* image = page->FirstChildElement("image"); image;
        image = image->NextSiblingElement("image")) {
     const char* name = image->Attribute("name");
     if (!name) continue;
@@ -30,34 +29,44 @@ static void load_sprites(texture_atlas* atlas, TiXmlElement* page) {
         image->QueryDoubleAttribute("left", &left) != TIXML_SUCCESS ||
         image->QueryDoubleAttribute("right", &right) != TIXML_SUCCESS)
       continue;
-    atlas->subs[name] =
-        atlas->slice->sub((float)left, (float)top, (float)right, (float)bottom);
+    sprites->push_back({name, (float)left, (float)top, (float)right, (float)bottom});
   }
+}
+
+bool atlas_read_dictionary(const char* path, std::vector<atlas_page>* pages) {
+  pages->clear();
+  TiXmlDocument document;
+  // A parse error can leave part of the tree behind; a half-read dictionary is as
+  // unusable as a missing one.
+  bool read = xml_load_file(&document, path);
+  const TiXmlElement* root = document.FirstChildElement();
+  if (!read || !root) return false;
+  for (const TiXmlElement* page = root->FirstChildElement("atlas"); page;
+       page = page->NextSiblingElement("atlas")) {
+    const char* filename = page->Attribute("filename");
+    if (!filename) continue;  // nothing to file it under, nothing to load
+    pages->push_back({filename, {}});
+    read_sprites(page, &pages->back().sprites);
+  }
+  return true;
 }
 
 atlas_map atlas_load(std::string path) {
   atlas_map atlases(100);
   char resolved[512];
   internalPathLiteral(resolved, path.c_str());
-  TiXmlDocument document(resolved);
-  // A parse error can leave part of the tree behind; a half-read dictionary is as
-  // unusable as a missing one.
-  bool read = document.LoadFile();
-  TiXmlElement* root = document.FirstChildElement();
-  if (!read || !root) FileBombBox(resolved);
+  std::vector<atlas_page> pages;
+  if (!atlas_read_dictionary(resolved, &pages)) FileBombBox(resolved);
 
-  for (TiXmlElement* page = root->FirstChildElement("atlas"); page;
-       page = page->NextSiblingElement("atlas")) {
-    const char* filename = page->Attribute("filename");
-    if (!filename) continue;  // nothing to file it under, nothing to load
+  for (const atlas_page& page : pages) {
     texture_atlas* atlas = new texture_atlas;
-    atlases[filename] = atlas;
+    atlases[page.filename] = atlas;
 
     char page_path[512];
-    internalPathLiteral(page_path, filename);
+    internalPathLiteral(page_path, page.filename.c_str());
     atlas->slice = new texture_slice;
     atlas->slice->consume(page_path, false);
-    if (strcmp(filename, glow_page) == 0) {
+    if (page.filename == glow_page) {
       glow_pixels(atlas->slice);
       atlas->slice->texture = TEXTURE_SMOOTH;
     } else {
@@ -66,7 +75,8 @@ atlas_map atlas_load(std::string path) {
     if (!atlas->slice->fits()) FileBombBox(page_path);
     // Sprites copy the page's texture name, so it must exist first.
     atlas->slice->construct();
-    load_sprites(atlas, page);
+    for (const atlas_sprite& s : page.sprites)
+      atlas->subs[s.name] = atlas->slice->sub(s.left, s.top, s.right, s.bottom);
   }
   return atlases;
 }

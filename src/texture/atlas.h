@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "texture/slice.h"
 
@@ -15,6 +16,22 @@ struct texture_atlas {
 };
 
 typedef std::unordered_map<std::string, texture_atlas*> atlas_map;
+
+// One page as the dictionary lists it: its file, and its sprites' edges in texture
+// coordinates on the square page.
+struct atlas_sprite {
+  std::string name;
+  float left, top, right, bottom;
+};
+struct atlas_page {
+  std::string filename;
+  std::vector<atlas_sprite> sprites;
+};
+
+// Reads the dictionary file at path into pages, in the file's order. False when the file
+// cannot be read or parsed; a page without a file name, or a sprite without a name or
+// one of its four edges, is left out.
+bool atlas_read_dictionary(const char* path, std::vector<atlas_page>* pages);
 
 // Reads the dictionary called path (a resource name) and loads, uploads and cuts every
 // atlas page it lists, keyed by the page's file name. An unreadable dictionary or page

@@ -56,6 +56,18 @@ slice* slice::clone() {
   return copy;
 }
 
+// The decoder sets memory aside for the size the header gives before it reads a byte of
+// the image, so a small broken file could have it ask for gigabytes: the header is read
+// first, and a larger image is refused as undecodable.
+static bool size_acceptable(const unsigned char* file, size_t size) {
+  unsigned w = 0, h = 0;
+  LodePNGState state;
+  lodepng_state_init(&state);
+  unsigned error = lodepng_inspect(&w, &h, &state, file, size);
+  lodepng_state_cleanup(&state);
+  return !error && (uint64_t)w * h <= slice_max_pixels;
+}
+
 void slice::consume(const char* path, bool quiet) {
   unsigned char* file = nullptr;
   size_t size = 0;
@@ -66,7 +78,8 @@ void slice::consume(const char* path, bool quiet) {
   }
   unsigned char* image = nullptr;
   unsigned width = 0, height = 0;
-  unsigned error = lodepng_decode32(&image, &width, &height, file, size);
+  unsigned error = 1;
+  if (size_acceptable(file, size)) error = lodepng_decode32(&image, &width, &height, file, size);
   free(file);
   if (error || !image) {
     free(image);

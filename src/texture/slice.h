@@ -11,6 +11,10 @@
 // internalPath of a resource name taken as written, '%' and all, never as a pattern.
 void internalPathLiteral(char* out, const char* name);
 
+// The most pixels an image consume takes (64 M, a 256 MB grid), far beyond any image
+// the game draws.
+const uint64_t slice_max_pixels = (uint64_t)1 << 26;
+
 // A texture name that asks the first upload for linear magnification.
 const GLuint TEXTURE_SMOOTH = (GLuint)-2;
 
@@ -26,8 +30,9 @@ class slice {
   virtual void construct();
   virtual slice* clone();  // a plain, unconstructed slice with a copy of the grid
 
-  // Decodes the PNG file at path into the grid. A file that cannot be read or decoded
-  // ends in the fatal file screen, or, when quiet, leaves the slice as it was.
+  // Decodes the PNG file at path into the grid. A file that cannot be read or decoded,
+  // or whose image has over slice_max_pixels pixels, ends in the fatal file screen, or,
+  // when quiet, leaves the slice as it was.
   void consume(const char* path, bool quiet);
   void load(const char* path);   // consume, then construct
   void iload(const char* name);  // load of a resource, the name taken literally

@@ -48,6 +48,8 @@ std::string single_control::readable() const {
   if (button >= 0) return "Button " + std::to_string(button);
   if (axis >= 0) return "Axis " + std::to_string(axis);
   if (hat >= 0) return "Hat " + std::to_string(hat);
-  if (key != 0) return readableKey((SDLKey)key);
+  // A key read from the controls file can be any number, and only SDL's own key codes
+  // are SDLKey values.
+  if (key != 0) return key > 0 && key < SDLK_LAST ? readableKey((SDLKey)key) : "[Unknown key]";
   return "???";
 }

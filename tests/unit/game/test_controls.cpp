@@ -10,6 +10,7 @@
 #include "game/controls.h"
 #include "game/program.h"
 #include "shell/shell.h"
+#include "unit/fuzz_regressions.h"
 
 namespace {
 
@@ -129,6 +130,21 @@ TEST_F(ControlsFile, UnusableFilesChangeNothing) {
     load_controls();
     EXPECT_EQ(defaults[0].bindings[0].key, 'q');
     EXPECT_EQ(file_defaults[0].device, DEVICE_NEVER_SET);
+  }
+}
+
+// Inputs that once crashed the reader under the fuzzer: each loads without a fault, and
+// every binding it gives has a name for the controls menu.
+TEST_F(ControlsFile, FuzzRegressionsLoadCleanly) {
+  std::vector<std::string> inputs = fuzz_regressions("load_controls");
+  ASSERT_FALSE(inputs.empty());
+  for (const std::string& path : inputs) {
+    SCOPED_TRACE(path);
+    write_file(controls_file_name, read_file(path.c_str()));
+    load_controls();
+    for (int p = 0; p < 2; p++)
+      for (const control_record* r : {&defaults[p], &file_defaults[p]})
+        for (const single_control& b : r->bindings) EXPECT_FALSE(b.readable().empty());
   }
 }
 

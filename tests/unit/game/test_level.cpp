@@ -4,6 +4,7 @@
 #include <string.h>
 #include <tinyxml.h>
 
+#include "unit/fuzz_regressions.h"
 #include "world_support.h"
 
 namespace {
@@ -176,6 +177,10 @@ TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
                              "<rect x=\"nan\" y=\"1\" width=\"4\" height=\"4\"/>\n" +
                              rect(400, 100, 30, 30, "kind=\"slider\"") +
                              rect(400, 400, 30, 30, "kind=\"sep\"") +
+                             // past single precision, the bounds' rounding: no place
+                             rect(1.2e66, 400, 30, 30, "kind=\"sep\"") +
+                             "<rect kind=\"slider\" x=\"1e-30\" y=\"400\" "
+                             "width=\"1e-40\" height=\"30\"/>\n" +
                              rect(500, 500, 30, 30, "kind=\"player\" player=\"5\"") +
                              rect(600, 500, 30, 30, "kind=\"player\""));  // player 0 again
   level_idiom* level = load(svg("width=\"800\" height=\"600\"", body));
@@ -256,6 +261,11 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
       {"player 1 nested", svg(root, "<g>" + rect0 + "<g>" +
                                         rect(700, 250, 20, 100, "kind=\"player\" player=\"1\"") +
                                         "</g></g>")},
+      {"player 1 beyond single precision",
+       svg(root, "<g>" + rect0 + rect(1e39, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                     "</g>")},
+      {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players())},
+      {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players())},
   };
   spaceinfo* s = world();
   EXPECT_EQ(load_svg("no-such-level.svg", s), nullptr);
@@ -264,6 +274,22 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
     EXPECT_EQ(match_length, params.length) << c.what;
     EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u) << c.what;
     EXPECT_TRUE(s->lives.empty()) << c.what;
+  }
+}
+
+// Inputs that once crashed the reader under the fuzzer: each is read without a fault,
+// and a level it gives has both players.
+TEST_F(Level, FuzzRegressionsReadCleanly) {
+  std::vector<std::string> inputs = fuzz_regressions("load_svg");
+  ASSERT_FALSE(inputs.empty());
+  for (const std::string& path : inputs) {
+    SCOPED_TRACE(path);
+    free_worlds();
+    level_idiom* level = load_svg(path, world());
+    loaded.emplace_back(level);
+    if (!level) continue;
+    EXPECT_NE(world()->players[0], nullptr);
+    EXPECT_NE(world()->players[1], nullptr);
   }
 }
 

@@ -1,6 +1,83 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/resource.h"
 #include "texture/atlas.h"
+
+namespace {
+
+std::string write_temp(const std::string& text) {
+  std::string path = ::testing::TempDir() + "vell-atlas-XXXXXX";
+  int fd = mkstemp(&path[0]);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+  close(fd);
+  return path;
+}
+
+TEST(AtlasDictionary, TheShippedDictionaryListsBothPages) {
+  char path[512];
+  internalPath(path, "atlasDictionary.xml", 0, 0);
+  std::vector<atlas_page> pages;
+  ASSERT_TRUE(atlas_read_dictionary(path, &pages));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].filename, "interface-1.png");
+  EXPECT_EQ(pages[1].filename, "glows-1.png");
+  ASSERT_EQ(pages[0].sprites.size(), 2u);
+  const atlas_sprite& health = pages[0].sprites[1];
+  EXPECT_EQ(health.name, "box_health");
+  EXPECT_EQ(health.left, 0.5f);
+  EXPECT_EQ(health.top, 0.0f);
+  EXPECT_EQ(health.right, 0.75f);
+  EXPECT_EQ(health.bottom, 0.25f);
+  EXPECT_EQ(pages[1].sprites.size(), 3u);
+}
+
+TEST(AtlasDictionary, EntriesWithoutAFileNameOrAnEdgeAreLeftOut) {
+  std::string path = write_temp(
+      "<atlases>\n"
+      "  <atlas><image name=\"orphan\" left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></atlas>\n"
+      "  <atlas filename=\"a.png\">\n"
+      "    <image left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>\n"
+      "    <image name=\"no_bottom\" left=\"0\" top=\"0\" right=\"1\"/>\n"
+      "    <image name=\"kept\" left=\"0.25\" top=\"0\" right=\"1\" bottom=\"0.5\"/>\n"
+      "  </atlas>\n"
+      "  <atlas filename=\"b.png\"/>\n"
+      "</atlases>\n");
+  std::vector<atlas_page> pages;
+  ASSERT_TRUE(atlas_read_dictionary(path.c_str(), &pages));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].filename, "a.png");
+  ASSERT_EQ(pages[0].sprites.size(), 1u);
+  EXPECT_EQ(pages[0].sprites[0].name, "kept");
+  EXPECT_EQ(pages[0].sprites[0].left, 0.25f);
+  EXPECT_EQ(pages[1].filename, "b.png");
+  EXPECT_TRUE(pages[1].sprites.empty());
+  unlink(path.c_str());
+}
+
+TEST(AtlasDictionary, AnUnreadableOrHalfReadDictionaryFails) {
+  const char* bad[] = {"", "<atlases><atlas filename=\"a.png\">", "no xml",
+                       "<?xml version=\"1.0\"?><atlases><atlas filename=\"\xE4"};
+  for (const char* text : bad) {
+    std::string path = write_temp(text);
+    std::vector<atlas_page> pages;
+    EXPECT_FALSE(atlas_read_dictionary(path.c_str(), &pages)) << text;
+    unlink(path.c_str());
+  }
+  std::vector<atlas_page> pages;
+  EXPECT_FALSE(atlas_read_dictionary("/no/such/dictionary.xml", &pages));
+  // The loader, which cannot do without it, ends in the file screen instead.
+  EXPECT_EXIT(atlas_load("no-such-dictionary.xml"), ::testing::ExitedWithCode(1),
+              "An internal file could not be opened.");
+}
+
+}  // namespace
 
 TEST(AtlasPixels, GlowPageShiftsColourIntoTheLowBytes) {
   slice s;

@@ -10,6 +10,7 @@
 #include <lodepng.h>
 
 #include "texture/slice.h"
+#include "unit/fuzz_regressions.h"
 
 // PNG fixtures in a private temporary folder, removed with the fixture.
 class SliceFiles : public ::testing::Test {
@@ -82,6 +83,40 @@ TEST_F(SliceFiles, UnreadableOrUndecodableFileEndsInTheFileScreen) {
               "Couldn't decode file: " + junk + "\n(.|\n)*Could not open file:\n" + junk);
   EXPECT_EXIT(s.consume("", false), ::testing::ExitedWithCode(1),
               "An internal file could not be opened.");
+}
+
+TEST_F(SliceFiles, ImagesOfTooManyPixelsAreRefusedBeforeDecoding) {
+  // One bit of grey a pixel keeps the file small: 8193 x 8193 is just over the limit.
+  ASSERT_GT((uint64_t)8193 * 8193, slice_max_pixels);
+  std::string over = dir + "/over.png";
+  std::vector<unsigned char> bits(((size_t)8193 * 8193 + 7) / 8, 0);
+  ASSERT_EQ(lodepng_encode_file(over.c_str(), bits.data(), 8193, 8193, LCT_GREY, 1), 0u);
+  made.push_back(over);
+  slice s;
+  s.consume(over.c_str(), true);
+  EXPECT_EQ(s.w, 0);
+  EXPECT_EXIT(s.consume(over.c_str(), false), ::testing::ExitedWithCode(1),
+              "Couldn't decode file: " + over);
+
+  // A side of any length is taken while the count stays within it.
+  std::string row = png("row.png", 20000, 1, std::vector<unsigned char>(20000 * 4, 9));
+  s.consume(row.c_str(), false);
+  EXPECT_EQ(s.w, 20000);
+  EXPECT_EQ(s.h, 1);
+  EXPECT_EQ(s.pixels[19999][0], 0x09090909u);
+}
+
+// Inputs that once crashed the decoder under the fuzzer (one claims a 9 GB image in
+// under 1 KB): each is read quietly without a fault, and nothing too large is taken.
+TEST(Slice, FuzzRegressionsDecodeCleanly) {
+  std::vector<std::string> inputs = fuzz_regressions("slice_consume");
+  ASSERT_FALSE(inputs.empty());
+  for (const std::string& path : inputs) {
+    SCOPED_TRACE(path);
+    slice s;
+    s.consume(path.c_str(), true);
+    EXPECT_LE((uint64_t)s.w * s.h, slice_max_pixels);
+  }
 }
 
 TEST(Slice, CloneIsAPlainUnconstructedCopy) {

@@ -53,6 +53,11 @@ TEST(KeyNames, BindingTextTakesTheFirstFieldSet) {
       {{SDLK_LSHIFT, -1, -1, -1}, "[Left shift]"},
       {{0, -1, -1, -1}, "???"},
       {{0, 12, -1, -1}, "Button 12"},
+      // Keys no keyboard sends, as a controls file may hold them.
+      {{-1, -1, -1, -1}, "[Unknown key]"},
+      {{SDLK_LAST, -1, -1, -1}, "[Unknown key]"},
+      {{INT32_MAX, -1, -1, -1}, "[Unknown key]"},
+      {{INT32_MIN, -1, -1, -1}, "[Unknown key]"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.b.readable(), c.text);
 }

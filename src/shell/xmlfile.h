@@ -1,0 +1,14 @@
+// XML files read whole and parsed in memory. The library's own file loader hands the
+// parser the text with a single zero after it, and a UTF-8 sequence cut short by the end
+// of the text makes the parser step past that zero and read beyond the buffer.
+#ifndef VELL_XMLFILE_H
+#define VELL_XMLFILE_H
+
+class TiXmlDocument;
+
+// Reads the file at path into doc, a fresh document, as the library's loader would
+// (line ends made LF, the encoding guessed). False when the file cannot be read or does
+// not parse; a failed parse can leave part of the tree behind.
+bool xml_load_file(TiXmlDocument* doc, const char* path);
+
+#endif
