@@ -64,7 +64,7 @@ void freetype_automaton::input(SDL_Event& event) {
     return;
   }
   if (!down) return;
-  if (SDL_GetModState() & KMOD_CTRL) {
+  if (event.key.keysym.mod & KMOD_CTRL) {  // as it was when the key went down
     if (sym >= SDLK_0 && sym <= SDLK_9) cell = (unsigned char)((cell * 10 + (sym - SDLK_0)) % 256);
     return;
   }

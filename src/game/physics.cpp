@@ -36,12 +36,18 @@ void held_force_velocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat 
 }
 }  // namespace
 
+// Shapes freed while a point query delivers its hits are kept until it ends, so that no
+// new shape can take the address of a gathered hit and receive its call.
+static int query_depth = 0;
+static std::vector<cpShape*> frees_after_query;
+
 void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Group group,
                          cp53PointQueryFunc func, void* data) {
   if (!space) return;
   cpShapeFilter filter = cp53Filter(group, layers);
   std::vector<cpShape*> hits;
   cpSpacePointQuery(space, point, 0, filter, gather_hit, &hits);
+  query_depth++;
   for (size_t i = 0; i < hits.size(); i++) {
     if (i > 0) {
       still_there look = {hits[i], false};
@@ -50,6 +56,9 @@ void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Gr
     }
     func(hits[i], data);
   }
+  if (--query_depth > 0) return;
+  for (cpShape* shape : frees_after_query) cpShapeFree(shape);
+  frees_after_query.clear();
 }
 
 cpSpace* cp53SpaceNew() { return cpSpaceNew(); }
@@ -157,7 +166,12 @@ cpShape* cp53PolyShapeNew(cpBody* body, int count, const cpVect* verts, cpVect o
   return cpPolyShapeNew(body, count, verts, cpTransformTranslate(offset), 0);
 }
 
-void cp53ShapeFree(cpShape* shape) { cpShapeFree(shape); }
+void cp53ShapeFree(cpShape* shape) {
+  if (query_depth > 0)
+    frees_after_query.push_back(shape);
+  else
+    cpShapeFree(shape);
+}
 cpBody* cp53ShapeGetBody(const cpShape* shape) { return cpShapeGetBody(shape); }
 cpBB cp53ShapeGetBB(const cpShape* shape) { return cpShapeGetBB(shape); }
 void cp53ShapeSetElasticity(cpShape* shape, cpFloat e) { cpShapeSetElasticity(shape, e); }

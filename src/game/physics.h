@@ -19,7 +19,8 @@ cpShapeFilter cp53Filter(cp53Group group, cp53Layers layers);
 // group test receives func(shape, data). 7 locks the space while it queries and aborts
 // on any change to a locked space, so the hits are gathered first and func runs after
 // the query, when it may add and remove shapes; a hit that an earlier call removed, or
-// moved off the point, is skipped.
+// moved off the point, is skipped. Shapes freed during the calls are freed when the
+// query ends.
 typedef void (*cp53PointQueryFunc)(cpShape* shape, void* data);
 void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Group group,
                          cp53PointQueryFunc func, void* data);

@@ -13,6 +13,7 @@
 #include "render/glstate.h"
 #include "render/shaders.h"
 #include "shell/platform.h"
+#include "text/font.h"
 #include "texture/slice.h"
 
 int ticks = 0;
@@ -122,10 +123,13 @@ void Quit(int status) {
 }
 
 void recreate_surface(bool windowed) {
+  dropFontAtlases();  // while the context that holds them is still current
   sdl_surface_init(windowed);
   initGLBasic();
+  rinseGl();  // the records describe the old context
   for (auto& entry : texture_slice::reconstruct_registry)
     if (entry.second) entry.second->construct();
+  if (uiFont) initFont(ui_font_size(surfaceh));
 }
 
 void pause(bool p) {

@@ -35,6 +35,10 @@ void initFont(int size) {
   uiFontHeight = uiFont->LineHeight();
 }
 
+void dropFontAtlases() {
+  if (uiFont) uiFont->FaceSize(uiFont->FaceSize(), 72);
+}
+
 static float box_width(const char* s) {
   float llx, lly, llz, urx, ury, urz;
   uiFont->BBox(s, llx, lly, llz, urx, ury, urz);

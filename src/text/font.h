@@ -15,6 +15,9 @@ extern float uiFontHeight;   // its line height in pixels at the current size
 void text_init();
 // Face size in pixels; refreshes uiFontHeight.
 void initFont(int size);
+// Deletes the atlases of uiFont (if any) and forgets its glyphs, which the next text
+// drawn makes again: for a GL context that is about to go.
+void dropFontAtlases();
 // The face size for a window surface_h pixels high: 18 pixels per 800, truncated,
 // never below 16.
 int ui_font_size(int surface_h);

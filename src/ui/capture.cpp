@@ -29,6 +29,7 @@ bool control_setterbase::candidate(const SDL_Event& event, single_control* c) co
   switch (event.type) {
     case SDL_KEYDOWN:
       if (controls.device != DEVICE_KEYBOARD) return false;
+      if (event.key.keysym.sym == SDLK_UNKNOWN) return false;  // it would read "???" and be saved
       c->key = event.key.keysym.sym;
       return true;
     case SDL_JOYBUTTONDOWN:

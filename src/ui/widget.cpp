@@ -164,9 +164,12 @@ CheckControl::CheckControl(std::string label, bool imageMode, CheckGroup* group)
 }
 
 CheckControl::~CheckControl() {
-  if (checked && group) {
+  if (!group) return;
+  if (checked) {
     if (group->current) group->current->uncheck();
     group->current = nullptr;
+  } else if (group->current == this) {
+    group->current = nullptr;  // check() makes a member current without turning it on
   }
 }
 

@@ -38,22 +38,30 @@ TEST(PageEditor, TypingWritesAndBackspaceDoesNotErase) {
   EXPECT_EQ(ed.cursor_x, 1);
 }
 
+// Ctrl is the event's own: the live modifier state may already have moved on.
 TEST(PageEditor, LeftCtrlTypesACodeInDecimal) {
   freetype_automaton ed;
   ed.text[0] = 'z';
   SDL_Event down = key_event(true, SDLK_LCTRL), up = key_event(false, SDLK_LCTRL);
+  down.key.keysym.mod = KMOD_LCTRL;
   ed.input(down);
-  SDL_SetModState(KMOD_LCTRL);
   for (SDLKey d : {SDLK_3, SDLK_0, SDLK_0}) {
     SDL_Event e = key_event(true, d, '0' + (d - SDLK_0));
+    e.key.keysym.mod = KMOD_LCTRL;
     ed.input(e);
   }
   SDL_Event other = key_event(true, SDLK_q, 'q');
+  other.key.keysym.mod = KMOD_RCTRL;
   ed.input(other);  // ignored while Ctrl is held
-  SDL_SetModState(KMOD_NONE);
   ed.input(up);
   EXPECT_EQ(ed.text[0], 44);  // 300 mod 256
   EXPECT_EQ(ed.cursor_x, 1);
+
+  SDL_SetModState(KMOD_LCTRL);  // held now, but not when this key went down
+  press(ed, SDLK_w, 'w');
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(ed.text[1], 'w');
+  EXPECT_EQ(ed.cursor_x, 2);
 }
 
 TEST(PageEditor, PagesSaveAndLoadInTheWorkingDirectory) {

@@ -119,6 +119,15 @@ TEST_F(Capture, OnlyTheChosenDeviceIsHeard) {
   EXPECT_EQ(text(0), "Move left: Button 1");
 }
 
+TEST_F(Capture, AKeyWithoutASymbolIsNeverBound) {
+  start(DEVICE_KEYBOARD);
+  send(key_down(SDLK_UNKNOWN, 'q'));
+  EXPECT_EQ(capture->index(), 0);
+  EXPECT_EQ(text(0), "Press: Move left");
+  keys({SDLK_a});
+  EXPECT_EQ(text(0), "Move left: a");
+}
+
 TEST_F(Capture, AnAxisCountsPastHalfWayAndFillsItsPartner) {
   const struct {
     int value;

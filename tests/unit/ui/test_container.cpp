@@ -219,4 +219,32 @@ TEST_F(HitTest, ABoxRemovedByAnEarlierClickIsSkipped) {
   EXPECT_EQ(ra->clicks + rb->clicks, 1);
 }
 
+// Boxes stacked under one point, each of which lays every column out again when clicked:
+// the press finds all the old hit boxes, the first click frees them and makes new ones,
+// and no new box may take the call meant for an old one whose address it happens to get.
+TEST_F(HitTest, AClickThatLaysOutAgainReachesNoNewBox) {
+  struct relayer : probe {
+    std::vector<ContainerBase*>* columns = nullptr;
+    void click() override {
+      probe::click();
+      for (ContainerBase* c : *columns) c->recommit();
+    }
+  };
+  std::vector<ContainerBase*> columns;
+  std::vector<relayer*> made;
+  for (int i = 0; i < 24; i++) {
+    columns.push_back(new ContainerBase(uiSpace, 0));
+    made.push_back(new relayer);
+    made.back()->columns = &columns;
+    columns.back()->add(made.back());
+    columns.back()->commit();
+  }
+  EXPECT_TRUE(press(cpv(0, 0)));
+  int clicks = 0;
+  for (relayer* r : made) clicks += r->clicks;
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(shapes_in(uiSpace), 24);
+  for (ContainerBase* c : columns) delete c;
+}
+
 }  // namespace

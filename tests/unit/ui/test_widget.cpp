@@ -178,6 +178,12 @@ TEST_F(CheckControlTest, GroupHoldsAtMostOneOn) {
   c->click();
   delete c;  // a member that is on takes the group's state with it
   EXPECT_EQ(group.current, nullptr);
+  CheckControl* d = new CheckControl("d", false, &group);
+  group.check(d);  // current, yet not on
+  delete d;
+  EXPECT_EQ(group.current, nullptr);
+  a.click();  // would call uncheck() through the freed member
+  EXPECT_EQ(group.current, &a);
   CheckControl alone("x", false, nullptr);
   alone.click();
   alone.click();
