@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(build-essential cmake pkg-config
   libsdl1.2-dev libchipmunk-dev libftgl-dev libfreetype-dev libtinyxml-dev liblodepng-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core x11-utils)
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri fonts-open-sans x11-utils)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
     clang libclang-rt-14-dev)

@@ -88,10 +88,12 @@ TEST_F(WidgetDrawing, BoxedLabelAndFocusedFieldColours) {
   EXPECT_EQ(at(edge, hidden->y), (rgba{0, 0, 0, 255}));
   EXPECT_EQ(at(0, hidden->y), (rgba{0, 0, 0, 255}));
 
-  int white = 0;  // the label's text, in its colour, across the middle of the box
+  // The label's text, in its colour, across the middle of the box: grey pixels at least
+  // half covered by the white ink (the face's stems are thinner than two pixels).
+  int white = 0;
   int y = (int)(surfaceh / 2 + label->y * surfaceh / 2);
   for (const rgba& c : gltest::read_pixels(surfacew / 2 - 40, y - 8, 80, 16))
-    white += c.r > 200 && c.g > 200 && c.b > 200;
+    white += c.r > 150 && c.r == c.g && c.g == c.b;
   EXPECT_GT(white, 10);
 }
 
