@@ -25,10 +25,16 @@ TEST(Rect, BoundsRoundToSinglePrecision) {
   EXPECT_EQ(third.hw, 0.6666666865348816);
 }
 
-TEST(Rect, BoundsWithNaNTakeFirstCornerAsLow) {
+// Values that do not compare as lower, equal or not a number, leave the first corner low.
+// A NaN spoils both results of its axis, so the choice shows only in the sign of a zero
+// half-extent: +0 / 2 - (-0) / 2 is +0, the other way round -0.
+TEST(Rect, BoundsTakeTheFirstCornerAsLowWhenNeitherIsLower) {
+  EXPECT_FALSE(std::signbit(cpbounds(cpv(-0.0, 1), cpv(0.0, 3)).hw));
+  EXPECT_TRUE(std::signbit(cpbounds(cpv(0.0, 1), cpv(-0.0, 3)).hw));
   cpRect r = cpbounds(cpv(1, 1), cpv(NAN, 3));
-  EXPECT_TRUE(std::isnan(r.x));
-  EXPECT_DOUBLE_EQ(r.y, 2);
+  EXPECT_TRUE(std::isnan(r.x) && std::isnan(r.hw));
+  EXPECT_EQ(r.y, 2);
+  EXPECT_EQ(r.hh, 1);
 }
 
 TEST(Rect, Transforms) {

@@ -133,9 +133,12 @@ TEST_F(Menu, TuningWheelWritesThrough) {
   EXPECT_FALSE(press(columns[0]->children[0]));
   for (int i = 0; i < 1200; i++) wheel->wheel(1);
   EXPECT_EQ(debug_floats[0], 1000.0);
+  debug_floats[1] = 5;  // out of range: construction reads the target but writes nothing
   DoubleBound untouched(&debug_floats[1], 0, 1, 1);
-  debug_floats[1] = 5;  // construction reads the target but writes nothing
-  EXPECT_EQ(untouched.value, 0);
+  EXPECT_EQ(debug_floats[1], 5.0);
+  EXPECT_EQ(untouched.value, 5.0);
+  debug_floats[1] = 0.5;  // a copy, not the target itself
+  EXPECT_EQ(untouched.value, 5.0);
 }
 
 }  // namespace
