@@ -1,3 +1,8 @@
+#include <math.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +68,81 @@ TEST_F(Match, PhasesClockAndShotSchedule) {
   EXPECT_EQ(row(m, 20, 12, 18), "PLAY AGAIN?  (Y/N)");
   EXPECT_TRUE(m.text[20 * text_columns + 12] & 0x80);
   EXPECT_EQ(row(m, 22, 13, 5), "MODE:");
+}
+
+// The velocity of the bullet that a match in play fires on frame f for side, and the side
+// it picks for the next one.
+cpVect shot_at(int f, uint8_t side, uint8_t* next_side = nullptr) {
+  vell_automaton m;
+  m.phase = MATCH_PLAY;
+  m.period = 100000;
+  m.frame = f - 1;
+  m.side = side;
+  std::vector<cpShape*> before = shapes_of(&spaces[0], CT_BULLET);
+  m.tick();
+  std::vector<cpShape*> after = shapes_of(&spaces[0], CT_BULLET);
+  EXPECT_EQ(after.size(), before.size() + 1);
+  if (next_side) *next_side = m.side;
+  for (cpShape* shape : after)
+    if (std::find(before.begin(), before.end(), shape) == before.end())
+      return cp53BodyGetVel(cp53ShapeGetBody(shape));
+  return cpvzero;
+}
+
+// Side 1 turns twice as fast from a quarter turn ahead, and is mirrored; the aim sweeps
+// once every 4 s; the speed is hw / 0.0125 in single precision (39.9999994 for hw 0.5).
+TEST_F(Match, ShotsAimBySideAndTime) {
+  const double s = 39.99999940395356, d = 28.284270825993424;  // s and s / sqrt(2)
+  wallsize.hw = 0.5;
+  aim_period_factor[0] = 1, aim_period_factor[1] = 2;
+  aim_period_phase[0] = 0, aim_period_phase[1] = M_PI / 2;
+  aim_period_swing = M_PI / 4;
+  aim_period_offset = M_PI / 4;
+  random_spray = 0;
+  const struct {
+    int frame;
+    uint8_t side;
+    double vx, vy;
+  } cases[] = {
+      {0, 0, d, d},    {80, 0, 0, s},   {160, 0, d, d},  {240, 0, s, 0}, {320, 0, d, d},
+      {0, 1, 0, s},    {40, 1, -d, d},  {80, 1, -s, 0},  {160, 1, 0, s},
+  };
+  for (const auto& c : cases) {
+    cpVect v = shot_at(c.frame, c.side);
+    EXPECT_NEAR(v.x, c.vx, 1e-9) << "frame " << c.frame << " side " << (int)c.side;
+    EXPECT_NEAR(v.y, c.vy, 1e-9) << "frame " << c.frame << " side " << (int)c.side;
+  }
+
+  // Random aim: t is the first random number over 2^31 - 1, the second picks the side.
+  random_spray = 1;
+  const struct {
+    unsigned seed;
+    uint8_t side, next;
+    double vx, vy;
+  } drawn[] = {{1, 0, 0, 39.698970595940956, 4.8981308617573998},
+               {3, 1, 1, -8.8180833275927757, 39.015911609802423}};
+  for (const auto& c : drawn) {
+    srandom(c.seed);
+    uint8_t next = 9;
+    cpVect v = shot_at(500, c.side, &next);
+    EXPECT_NEAR(v.x, c.vx, 1e-9) << c.seed;
+    EXPECT_NEAR(v.y, c.vy, 1e-9) << c.seed;
+    EXPECT_EQ(next, c.next) << c.seed;
+  }
+}
+
+// Half-way to the fastest pace the interval is start - (start - end) * (1 - 0.5^curve).
+TEST_F(Match, ShotIntervalAtMidCurveOfEachBuiltInLevel) {
+  const struct {
+    int mode, mid_frame, next;
+  } cases[] = {{0, 1200, 1246}, {1, 1600, 1683}, {2, 600, 620}};
+  unlink("level0.svg");  // the built-in levels, not the fixture's
+  for (const auto& c : cases) {
+    game_mode = c.mode;
+    map_init();
+    ASSERT_EQ(c.mid_frame, (int)(40 * bullet_period_maxout)) << c.mode;
+    EXPECT_EQ(match_next_shot(c.mid_frame), c.next) << c.mode;
+  }
 }
 
 TEST_F(Match, YAndNOnlyAnswerTheResult) {
