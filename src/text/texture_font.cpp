@@ -90,8 +90,10 @@ void FTTextureFont::CalculateTextureSize() {
     maximumGLTextureSize = 1024;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximumGLTextureSize);
   }
-  glyph_atlas_size(glyphWidth, glyphHeight, remGlyphs, numGlyphs, maximumGLTextureSize,
-                   &textureWidth, &textureHeight);
+  GLsizei limit = maximumGLTextureSize;
+  if (textureLimit > 0 && textureLimit < limit) limit = textureLimit;
+  glyph_atlas_size(glyphWidth, glyphHeight, remGlyphs, numGlyphs, limit, &textureWidth,
+                   &textureHeight);
 }
 
 void FTTextureFont::CreateTexture() {

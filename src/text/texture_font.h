@@ -36,6 +36,9 @@ class FTTextureFont : public FTFont {
   GLsizei TextureWidth() const { return textureWidth; }
   GLsizei TextureHeight() const { return textureHeight; }
 
+  // Caps new atlases below the GL limit, so that a test can fill one with a few glyphs.
+  void LimitTextureSize(GLsizei limit) { textureLimit = limit; }
+
   static const unsigned int gap = 3;  // free pixels at the top and left, and after each glyph
 
  protected:
@@ -47,6 +50,7 @@ class FTTextureFont : public FTFont {
   void DeleteTextures();
 
   GLsizei maximumGLTextureSize = 0;  // 0 until the first atlas
+  GLsizei textureLimit = 0;          // 0 for none
   GLsizei textureWidth = 0, textureHeight = 0;  // the newest atlas
   std::vector<GLuint> textures;
   int glyphHeight = 0, glyphWidth = 0;  // the cell at the current size

@@ -260,6 +260,41 @@ TEST_F(Font, CentringShiftsByHalfTheBoxAndHalfALine) {
   EXPECT_LE(up.x1, kW / 2);
 }
 
+// With atlases of 64 x 64 the alphabet fills rows, wraps and takes several atlases, and
+// draws as it does from one atlas; a string that alternates atlases binds at each change.
+TEST_F(Font, ASmallAtlasLimitWrapsRowsAndTakesNewAtlases) {
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  vell::FTTextureFont small(font_path().c_str()), large(font_path().c_str());
+  small.LimitTextureSize(64);
+  std::vector<rgba> drawn[2];
+  int i = 0;
+  for (vell::FTTextureFont* font : {&small, &large}) {
+    ASSERT_TRUE(font->FaceSize(18));
+    clear(1);
+    gltest::pixel_projection();
+    tqTranslatef(10, 100, 0);
+    ftglColor4f(0, 0, 0, 1);
+    font->Render(alphabet);
+    drawn[i++] = window_pixels();
+  }
+  EXPECT_GE(small.Textures().size(), 3u);
+  EXPECT_EQ(large.Textures().size(), 1u);
+  EXPECT_EQ(small.TextureWidth(), 64);
+  EXPECT_LE(small.TextureHeight(), 64);
+  int off = 0;
+  for (size_t p = 0; p < drawn[0].size(); p++)
+    off += abs(drawn[0][p].r - drawn[1][p].r) > 2;
+  EXPECT_EQ(off, 0);
+  EXPECT_FALSE(ink(drawn[0], {255, 255, 255, 255}).empty());
+
+  gltrace::start();
+  small.Render("AZAZ");
+  std::vector<std::string> calls = gltrace::stop();
+  EXPECT_EQ(4, std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+              return call.rfind("glBindTexture(", 0) == 0;
+            }));
+}
+
 TEST_F(Font, AWarmStringBindsItsAtlasOnceAndAllocatesNothing) {
   const std::string banner = "PLAYER 1 WIN   score 12 : 34";
   ftglColor4f(1, 1, 1, 1);
