@@ -2,6 +2,11 @@
 // five programs that compile and link with their fixed locations, and the program,
 // arrays and uniform that each state code selects.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "render/glstate.h"
 #include "render/matrix.h"
@@ -75,6 +80,40 @@ TEST_F(Shaders, FiveProgramsLinkWithTheFixedLocations) {
     glGetUniformiv(record->program, record->uniform[2], &unit);
     EXPECT_EQ(unit, 0);
   }
+}
+
+// The resources are found beside the running program, so the test runs a copy of itself
+// beside a copy of the folder without "blurcolor.fsh", and checks the programs there.
+TEST_F(Shaders, AMissingBlurShaderLeavesTheOtherFourBuilt) {
+  if (!getenv("VELL_WITHOUT_BLUR_SHADER")) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/vell-shaders-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const fs::path dir = tmpl, self = fs::read_symlink("/proc/self/exe");
+    const fs::path copy = dir / "bin" / self.filename();
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(self, copy);
+    fs::copy(self.parent_path() / "data", copy.parent_path() / "data", fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(copy.parent_path() / "data" / "blurcolor.fsh"));
+    const std::string log = (dir / "out.txt").string();
+    const std::string command = "VELL_WITHOUT_BLUR_SHADER=1 '" + copy.string() +
+                                "' --gtest_filter=Shaders.AMissingBlurShaderLeavesTheOtherFourBuilt"
+                                " > '" + log + "' 2>&1";
+    const int status = system(command.c_str());
+    std::ifstream in(log);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove_all(dir);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("NOT FOUND blurcolor.fsh"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    return;
+  }
+  gltest::forget_programs();
+  gl2 = true;
+  gl2Basic();
+  EXPECT_NE(gltest::program_problems(blur_prog), "");
+  for (int u = 0; u < 5; u++) EXPECT_EQ(blur_prog.uniform[u], -1) << uniform_names[u];
+  for (int r = 1; r < 5; r++) EXPECT_EQ(gltest::program_problems(*records[r]), "") << labels[r];
 }
 
 class StateCodes : public Shaders {
