@@ -43,17 +43,24 @@ extern "C" int SDL_main(int, char**) {
   return 0;
 }
 
+void add_joysticks(const std::vector<const char*>& names) {
+  for (const char* name : names) {
+    joystick j;
+    j.name = name ? name : "";
+    joysticks_by_name[j.name] = (int)joysticks.size();
+    joysticks.push_back(j);
+  }
+}
+
 void open_joysticks() {
   int n = SDL_NumJoysticks();
   if (n != 0) SDL_JoystickEventState(SDL_ENABLE);
+  std::vector<const char*> names;
   for (int i = 0; i < n; i++) {
     SDL_JoystickOpen(i);  // stays open until SDL_Quit
-    const char* name = SDL_JoystickName(i);
-    joystick j;
-    j.name = name ? name : "";
-    joysticks.push_back(j);
-    joysticks_by_name[j.name] = i;
+    names.push_back(SDL_JoystickName(i));
   }
+  add_joysticks(names);
 }
 
 void sdl_init() {

@@ -47,5 +47,8 @@ void route_event(SDL_Event& event);
 
 // Opens every joystick present and fills the joystick tables.
 void open_joysticks();
+// Appends the devices so named (null reads as "") to the joystick tables, numbered on
+// from those already there; a later device takes the name of an earlier one.
+void add_joysticks(const std::vector<const char*>& names);
 
 #endif
