@@ -52,9 +52,14 @@ struct menu_play : play {
 
   std::string controls() const { return contents(game.dir() + "/controls.obj"); }
 
-  // Polls screenshots until the UI text shows (shows false: until it is gone).
+  // Polls screenshots until the UI text shows (shows false: until it is gone). A look
+  // takes a good part of a core, so the polls leave the scenarios beside it some room.
   bool wait_ui(const std::string& s, bool shows = true, int* cx = nullptr, int* cy = nullptr) {
-    if (wait_until([&] { return ui.find(x.screenshot(), s, cx, cy) == shows; }, kTimeout))
+    if (wait_until([&] {
+          if (ui.find(x.screenshot(), s, cx, cy) == shows) return true;
+          usleep(100 * 1000);
+          return false;
+        }, kTimeout))
       return true;
     std::string png = game.dir() + "/menu-failure.png";
     x.screenshot().save_png(png);
@@ -66,16 +71,19 @@ struct menu_play : play {
     int cx = 0, cy = 0;
     return wait_ui(s, true, &cx, &cy) && x.move_pointer(cx, cy) && x.click(1);
   }
-  // The menu hides the text screen: none of the title's mode line shows.
+  // The menu hides the text screen: neither the title's name nor its mode line shows.
   bool page_hidden() {
-    return wait_screen([](const text_grid& g) { return !g.has(20, 12, "mode: 1 / 2 / 3"); });
+    return wait_screen([](const text_grid& g) {
+      return g.row(2) == std::string(40, ' ') && !g.has(20, 12, "mode: 1 / 2 / 3");
+    });
   }
   void type(const char* const* keys, int n) {
     for (int i = 0; i < n; i++) ASSERT_TRUE(x.key(keys[i])) << keys[i];
   }
 };
 
-// Player 1's new keys: the first and third prompts steer up, the second and fourth down.
+// The new keys of player 1 and player 2, prompt by prompt: the first and third steer up,
+// the second and fourth down.
 const char* const kOne[9] = {"i", "k", "u", "j", "t", "g", "f", "v", "b"};
 const char* const kTwo[9] = {"n", "m", "h", "y", "r", "e", "d", "c", "x"};
 
