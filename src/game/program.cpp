@@ -11,6 +11,7 @@
 
 bool game_halt = false;
 bool want_ending = false;
+int want_menu = -1;
 cpSpace* uiSpace = nullptr;
 const uint32_t playerColor[4] = {0xFF00FFFF, 0xFFFFFF00, 0xFFBFBFBF, 0xFFFF7FFF};
 

@@ -9,6 +9,7 @@
 
 extern bool game_halt;    // F7: only the automata run
 extern bool want_ending;  // asks the update for the ending screen
+extern int want_menu;     // a player (0 or 1) asks for the control menu; -1 none
 extern cpSpace* uiSpace;  // hit boxes of every widget
 extern const uint32_t playerColor[4];
 

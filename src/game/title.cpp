@@ -53,8 +53,13 @@ bool title_key_starts_match(SDLKey key) {
 
 void attract_automaton::input(SDL_Event& event) {
   mode_keys(event);
-  if (event.type != SDL_KEYDOWN || started || !title_key_starts_match(event.key.keysym.sym))
+  if (event.type != SDL_KEYDOWN || started) return;
+  SDLKey key = event.key.keysym.sym;
+  if (key == SDLK_F1 || key == SDLK_F2) {
+    want_menu = key == SDLK_F1 ? 0 : 1;
     return;
+  }
+  if (!title_key_starts_match(key)) return;
   started = true;
   game_halt = false;
   map_init();

@@ -19,6 +19,7 @@ class attract_automaton : public modeset_automaton {
   bool started = false;  // one match per title screen, however many keys arrive
   attract_automaton();
   void tick() override;
+  // F1 and F2 ask for the control menu of player 1 or 2; other keys as the title says.
   void input(SDL_Event& event) override;
 };
 

@@ -33,14 +33,25 @@ void route_event(SDL_Event& event) {
     case SDL_QUIT:
       Quit(0);
     case SDL_KEYDOWN:
+      // An open menu keeps key-downs from the screen under it; key-ups still go to
+      // everyone, so no controller is left holding a key.
       if (KeyboardControl::focus)
         KeyboardControl::focus->key(event.key.keysym.unicode, event.key.keysym.sym);
+      else if (event.key.keysym.sym == SDLK_ESCAPE && menu_open())
+        close_menu();
       else if (event.key.keysym.sym == SDLK_ESCAPE)
         BackOut();
       else if (event.key.keysym.sym == SDLK_F7)
         game_halt = !game_halt;
+      else if (menu_open())
+        menu_eventkey(event);
       else
         program_eventkey(event);
+      // A screen that asked for the control menu gets it at once, as a taken click would.
+      if (want_menu >= 0) {
+        open_menu(want_menu);
+        want_menu = -1;
+      }
       break;
     case SDL_KEYUP:
       program_eventkey(event);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "automata/type_automaton.h"
 #include "display/display.h"
 #include "game/controls.h"
 #include "game/program.h"
@@ -26,7 +27,9 @@ void ChooseJoystickButton::click() {
 MiscButton::MiscButton(std::string label, MiscButtonType type)
     : ControlBase(label, true), type(type) {}
 
-void MiscButton::click() {}
+void MiscButton::click() {
+  if (type == MISC_BUTTON_BACK) wantClearUi = true;
+}
 
 DoubleBound::DoubleBound(double* target, double min, double max, double step)
     : WheelControl(*target, min, max, step), target(target) {}
@@ -96,6 +99,18 @@ static void clear_menu() {
   wantClearUi = false;
 }
 
+// The widgets are drawn over the text screen, whose page would show through them; the
+// cursor is there to point at the buttons.
+static bool menu_shown = false;
+
+static void follow_menu() {
+  bool open = menu_open();
+  if (open == menu_shown) return;
+  menu_shown = open;
+  SDL_ShowCursor(open ? SDL_ENABLE : SDL_DISABLE);
+  if (cli) cli->visible = !open;
+}
+
 void program_interface() {
   if (wantClearUi) clear_menu();
   switch (want) {
@@ -105,4 +120,27 @@ void program_interface() {
     default: break;
   }
   want = 0;
+  follow_menu();
+}
+
+void open_menu(int player) {
+  current_player = player;
+  want = WANT_DEVICES;
+  wantClearUi = menu_open();
+  program_interface();
+}
+
+void close_menu() {
+  want = 0;
+  wantClearUi = true;
+  program_interface();
+}
+
+bool menu_open() {
+  return !columns.empty();
+}
+
+void menu_eventkey(SDL_Event& event) {
+  for (event_automaton* a : event_automata)
+    if (control_setterbase* capture = dynamic_cast<control_setterbase*>(a)) capture->input(event);
 }

@@ -3,6 +3,8 @@
 #ifndef VELL_MENU_H
 #define VELL_MENU_H
 
+#include <SDL.h>
+
 #include <vector>
 
 #include "ui/container.h"
@@ -30,7 +32,7 @@ class MiscButton : public ControlBase {
  public:
   MiscButtonType type;
   MiscButton(std::string label, MiscButtonType type);
-  void click() override;  // nothing: Back has no way back yet
+  void click() override;  // Back clears the menu
 };
 
 // A numeric wheel that writes every change through to the number it edits.
@@ -42,7 +44,16 @@ class DoubleBound : public WheelControl {
   void changedIs() override;
 };
 
-// Builds or rebuilds the menu that was asked for.
+// Builds or rebuilds the menu that was asked for. While a menu shows, the mouse cursor
+// is visible and the text screen underneath is hidden.
 void program_interface();
+
+// Opens the device screen for a player (0 or 1), in place of any menu showing.
+void open_menu(int player);
+// Clears the menu, ending a capture still waiting for input.
+void close_menu();
+bool menu_open();
+// A key-down while a menu is open: only a running binding capture sees it.
+void menu_eventkey(SDL_Event& event);
 
 #endif

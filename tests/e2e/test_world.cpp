@@ -3,54 +3,11 @@
 #include "e2e/harness/play_support.h"
 
 #include <math.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 using namespace e2e;
 
 namespace {
-
-const rgba kCyan = {0, 255, 255, 255};    // players
-const rgba kYellow = {255, 255, 0, 255};  // bullets
-
-struct blob {
-  int count = 0;
-  double x = 0, y = 0;  // centre of the matching pixels
-};
-
-// Pixels of one colour in a part of the screen, away from the spawn area in the middle.
-blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn = false) {
-  blob b;
-  for (int y = 0; y < shot.height; y++)
-    for (int x = x0; x < x1; x++) {
-      if (skip_spawn && abs(x - shot.width / 2) < 60 && abs(y - shot.height / 2) < 60) continue;
-      if (shot.at(x, y) == colour) {
-        b.count++;
-        b.x += x;
-        b.y += y;
-      }
-    }
-  if (b.count) {
-    b.x /= b.count;
-    b.y /= b.count;
-  }
-  return b;
-}
-
-blob left_player(play& p) {
-  image shot = p.x.screenshot();
-  return find(shot, kCyan, 0, shot.width / 2);
-}
-
-// How far the left box moves while key is held for about half a second (up is positive).
-double rise_while_held(play& p, const char* key) {
-  double before = left_player(p).y;
-  p.x.key_down(key);
-  usleep(600 * 1000);
-  p.x.key_up(key);
-  usleep(100 * 1000);
-  return before - left_player(p).y;
-}
 
 TEST(World, PlayersAndBulletsAreDrawnAndTheUpKeySteers) {
   play p;

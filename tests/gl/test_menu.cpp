@@ -111,10 +111,9 @@ TEST_F(MenuByEvents, KeyboardBindingFromTheDeviceScreenToTheFile) {
   load_controls();
   EXPECT_EQ(defaults[0].bindings[8].key, SDLK_SPACE);
 
-  queue_mouse(back, SDL_BUTTON_LEFT);  // shown now, and it does nothing
+  queue_mouse(back, SDL_BUTTON_LEFT);  // shown now: it clears the menu
   route_pending();
-  EXPECT_EQ(columns.size(), 1u);
-  EXPECT_EQ(columns[0], rows);
+  EXPECT_TRUE(columns.empty());
 }
 
 TEST_F(MenuByEvents, MiddleButtonIsAWheelTurnOfNothing) {

@@ -83,6 +83,7 @@ class Xvfb {
   bool key_down(const std::string& keysym);  // press only
   bool key_up(const std::string& keysym);    // release only
   bool click(int button);                    // press and release a mouse button where the pointer is
+  bool move_pointer(int x, int y);           // the pointer to (x, y) on the screen
 
  private:
   bool xdotool(const std::vector<std::string>& args);

@@ -33,4 +33,8 @@ bool Xvfb::click(int button) {
   return xdotool({"click", std::to_string(button)});
 }
 
+bool Xvfb::move_pointer(int x, int y) {
+  return xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
 }  // namespace e2e

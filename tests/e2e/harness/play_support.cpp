@@ -1,5 +1,8 @@
 #include "e2e/harness/play_support.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <sstream>
 
 namespace e2e {
@@ -16,6 +19,38 @@ std::string short_level(double seconds, const std::string& more) {
                    "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
                    "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
                    "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n");
+}
+
+blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn) {
+  blob b;
+  for (int y = 0; y < shot.height; y++)
+    for (int x = x0; x < x1; x++) {
+      if (skip_spawn && abs(x - shot.width / 2) < 60 && abs(y - shot.height / 2) < 60) continue;
+      if (shot.at(x, y) == colour) {
+        b.count++;
+        b.x += x;
+        b.y += y;
+      }
+    }
+  if (b.count) {
+    b.x /= b.count;
+    b.y /= b.count;
+  }
+  return b;
+}
+
+blob left_player(play& p) {
+  image shot = p.x.screenshot();
+  return find(shot, kCyan, 0, shot.width / 2);
+}
+
+double rise_while_held(play& p, const char* key) {
+  double before = left_player(p).y;
+  p.x.key_down(key);
+  usleep(600 * 1000);
+  p.x.key_up(key);
+  usleep(100 * 1000);
+  return before - left_player(p).y;
 }
 
 void play::start() {

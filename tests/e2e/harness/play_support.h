@@ -21,6 +21,23 @@ std::string level_svg(const std::string& attributes, const std::string& rects);
 // The plain arena of mode 1 with a match of the given length.
 std::string short_level(double seconds, const std::string& more_attributes = "");
 
+const rgba kCyan = {0, 255, 255, 255};    // players
+const rgba kYellow = {255, 255, 0, 255};  // bullets
+
+struct blob {
+  int count = 0;
+  double x = 0, y = 0;  // centre of the matching pixels
+};
+
+// Pixels of one colour in a part of the screen, away from the spawn area in the middle
+// when skip_spawn is set.
+blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn = false);
+
+struct play;
+blob left_player(play& p);  // player 1's box
+// How far the left box moves while key is held for about half a second (up is positive).
+double rise_while_held(play& p, const char* key);
+
 struct play {
   Xvfb x;
   Game game;
