@@ -17,13 +17,13 @@ out="$build/bench-results"
 rm -rf "$out"
 mkdir -p "$out"
 
-# Inside the Xvfb: every benchmark, its JSON report into $out. The step and frame
+# Inside the Xvfb: every benchmark, its JSON report into $out. The step, frame and mixer
 # comparisons repeat five times and report the medians.
 run_all() {
   local repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
   for name in game_step frame_draw mixer startup; do
     local extra=()
-    case $name in game_step|frame_draw) extra=("${repeat[@]}") ;; esac
+    case $name in game_step|frame_draw|mixer) extra=("${repeat[@]}") ;; esac
     echo "running bench_$name"
     "$bin/bench_$name" "${extra[@]}" --benchmark_out="$out/$name.json" \
       --benchmark_out_format=json >"$out/$name.txt" 2>&1 ||
@@ -43,45 +43,52 @@ echo
 # runs are named <run>_median.
 awk '
   # One row for run k: its game and bare times (counters g and b, shown in unit after
-  # dividing by scale) and its ratio against goal; without a goal the ratio is the share
-  # of one audio buffer. A run that failed or was skipped has no counters.
-  function row(k, measure, g, b, scale, unit, goal,   game, bare, shown, met, r) {
-    if (!((k, g) in value)) {
-      printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, "failed", "", "",
-             goal == "" ? "" : "<= " goal, goal == "" ? "" : "NO"
+  # dividing by scale), the overhead game - bare, the ratio against goal, and how the
+  # game time grew from the row before (the previous run of the same measure, prev,
+  # whose size was times smaller). A run that failed or was skipped has no counters and
+  # fails its row.
+  function row(k, measure, g, b, scale, unit, goal, prev, times,   game, bare, r, met, grow) {
+    if (!((k, g) in value) || !((k, b) in value)) {
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+             "failed", "", "", "", "<= " goal, "NO", ""
       return
     }
-    game = sprintf("%.1f %s", value[k, g] / scale, unit)
-    if (goal == "") {
-      bare = "5805.0 us"
-      shown = sprintf("%.2f %%", value[k, "buffer_pct"])
-    } else {
-      bare = sprintf("%.1f %s", value[k, b] / scale, unit)
-      r = value[k, "ratio"]
-      shown = sprintf("%.3f", r)
-      met = r <= goal + 0 ? "yes" : "NO"
-    }
-    printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, game, bare, shown,
-           goal == "" ? "" : "<= " goal, met
+    game = value[k, g] / scale
+    bare = value[k, b] / scale
+    r = value[k, "ratio"]
+    met = r <= goal + 0 ? "yes" : "NO"
+    grow = ""
+    if (prev != "" && ((prev, g) in value))
+      grow = sprintf("x%d: x%.2f", times, value[k, g] / value[prev, g])
+    printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+           sprintf("%.1f %s", game, unit), sprintf("%.1f %s", bare, unit),
+           sprintf("%+.1f %s", game - bare, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
-  /"(game_us|bare_us|game_ms|bare_ms|ratio|mix_us|buffer_pct)":/ {
+  /"(game_us|bare_us|game_ms|bare_ms|ratio)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
-    printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", "measure", "game", "bare", "ratio",
-           "goal", "met"
-    print "|--------------------------------------------|------------|------------|--------|--------|-----|"
+    printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", "measure", "game",
+           "bare", "overhead", "ratio", "goal", "met", "growth"
+    print "|------------------------------------------|------------|------------|------------|--------|---------|-----|----------------|"
+    split("100 1000 1500", bullets, " ")
+    for (i = 1; i <= 3; i++) {
+      k = "BM_GameStep/" bullets[i] "_median"
+      row(k, "game step, " bullets[i] " bullets", "game_us", "bare_us", 1, "us", "1.15",
+          i > 1 ? "BM_GameStep/" bullets[i - 1] "_median" : "", bullets[i] / bullets[i - 1])
+    }
     for (n = 100; n <= 1000; n *= 10)
-      row("BM_GameStep/" n "_median", "game step, " n " bullets vs bare Chipmunk",
-          "game_us", "bare_us", 1, "us", "1.3")
-    for (n = 100; n <= 1000; n *= 10)
-      row("BM_FrameDraw/" n "_median", "frame, " n " bullets + text vs bare draw",
-          "game_us", "bare_us", 1000, "ms", "1.3")
-    for (v = 16; v <= 64; v *= 4)
-      row("BM_MixBuffer/" v, "mixer, " v " voices, share of one buffer", "mix_us", "", 1,
-          "us", "")
-    row("BM_Startup/iterations:15", "start-up to first frame vs bare window", "game_ms",
-        "bare_ms", 1, "ms", "1.5")
+      row("BM_FrameDraw/" n "_median", "frame, " n " bullets + text", "game_us", "bare_us",
+          1000, "ms", "1.3", n > 100 ? "BM_FrameDraw/" n / 10 "_median" : "", 10)
+    split("square slide flutter noise", kinds, " ")
+    for (c = 0; c < 4; c++)
+      for (v = 16; v <= 1024; v *= 4) {
+        k = "BM_MixBuffer/" c "/" v "_median"
+        row(k, "mixer, " v " " kinds[c + 1] " voices", "game_us", "bare_us", 1, "us", "1.5",
+            v > 16 ? "BM_MixBuffer/" c "/" v / 4 "_median" : "", 4)
+      }
+    row("BM_Startup/iterations:15", "start-up to first frame", "game_ms", "bare_ms", 1, "ms",
+        "1.5", "", 1)
   }
 ' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json"
