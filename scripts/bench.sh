@@ -46,11 +46,17 @@ awk '
   # dividing by scale), the overhead game - bare, the ratio against goal, and how the
   # game time grew from the row before (the previous run of the same measure, prev,
   # whose size was times smaller). A run that failed or was skipped has no counters and
-  # fails its row.
+  # fails its row; so does a frame whose read-back image differs from the bare one.
   function row(k, measure, g, b, scale, unit, goal, prev, times,   game, bare, r, met, grow) {
     if (!((k, g) in value) || !((k, b) in value)) {
       printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
              "failed", "", "", "", "<= " goal, "NO", ""
+      return
+    }
+    if ((k, "differing_pixels") in value && value[k, "differing_pixels"] != 0) {
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+             sprintf("%d px", value[k, "differing_pixels"]), "differ", "", "", "<= " goal,
+             "NO", ""
       return
     }
     game = value[k, g] / scale
@@ -59,13 +65,13 @@ awk '
     met = r <= goal + 0 ? "yes" : "NO"
     grow = ""
     if (prev != "" && ((prev, g) in value))
-      grow = sprintf("x%d: x%.2f", times, value[k, g] / value[prev, g])
+      grow = sprintf("x%g: x%.2f", times, value[k, g] / value[prev, g])
     printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
            sprintf("%.1f %s", game, unit), sprintf("%.1f %s", bare, unit),
            sprintf("%+.1f %s", game - bare, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
-  /"(game_us|bare_us|game_ms|bare_ms|ratio)":/ {
+  /"(game_us|bare_us|game_ms|bare_ms|ratio|differing_pixels)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -78,9 +84,18 @@ awk '
       row(k, "game step, " bullets[i] " bullets", "game_us", "bare_us", 1, "us", "1.15",
           i > 1 ? "BM_GameStep/" bullets[i - 1] "_median" : "", bullets[i] / bullets[i - 1])
     }
-    for (n = 100; n <= 1000; n *= 10)
-      row("BM_FrameDraw/" n "_median", "frame, " n " bullets + text", "game_us", "bare_us",
-          1000, "ms", "1.3", n > 100 ? "BM_FrameDraw/" n / 10 "_median" : "", 10)
+    for (i = 1; i <= 3; i++) {
+      k = "BM_FrameCompose/" bullets[i] "_median"
+      row(k, "frame CPU side, " bullets[i] " bullets + text", "game_us", "bare_us", 1, "us",
+          "1.3", i > 1 ? "BM_FrameCompose/" bullets[i - 1] "_median" : "",
+          bullets[i] / bullets[i - 1])
+    }
+    for (i = 1; i <= 3; i++) {
+      k = "BM_FrameDraw/" bullets[i] "_median"
+      row(k, "whole frame, " bullets[i] " bullets + text", "game_us", "bare_us", 1000, "ms",
+          "1.3", i > 1 ? "BM_FrameDraw/" bullets[i - 1] "_median" : "",
+          bullets[i] / bullets[i - 1])
+    }
     split("square slide flutter noise", kinds, " ")
     for (c = 0; c < 4; c++)
       for (v = 16; v <= 1024; v *= 4) {
