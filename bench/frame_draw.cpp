@@ -231,6 +231,7 @@ void report(benchmark::State& state, const bare_frame& bare,
     state.counters["game_us"] = 1e6 * game.count() / frames;
     state.counters["bare_us"] = 1e6 * plain.count() / frames;
     state.counters["ratio"] = game.count() / plain.count();
+    state.counters["overhead_us"] = 1e6 * (game.count() - plain.count()) / frames;
   }
   state.counters["quads"] = (double)(bare.shapes.size() + bare.cells.size()) / 4;
   state.SetLabel((const char*)glGetString(GL_RENDERER));

@@ -157,6 +157,7 @@ void BM_MixBuffer(benchmark::State& state) {
     state.counters["game_us"] = 1e6 * game.count() / n;
     state.counters["bare_us"] = 1e6 * bare.count() / n;
     state.counters["ratio"] = game.count() / bare.count();
+    state.counters["overhead_us"] = 1e6 * (game.count() - bare.count()) / n;
     state.counters["ns_per_voice_sample"] = 1e9 * game.count() / n / count / buffer_samples;
     state.counters["buffer_pct"] = 100 * game.count() / n / (buffer_samples / 44100.0);
   }

@@ -43,11 +43,13 @@ echo
 # runs are named <run>_median.
 awk '
   # One row for run k: its game and bare times (counters g and b, shown in unit after
-  # dividing by scale), the overhead game - bare, the ratio against goal, and how the
+  # dividing by scale), the overhead game - bare (the median of each run's own where the
+  # run reports it, so that it agrees with the ratio), the ratio against goal, and how the
   # game time grew from the row before (the previous run of the same measure, prev,
   # whose size was times smaller). A run that failed or was skipped has no counters and
   # fails its row; so does a frame whose read-back image differs from the bare one.
-  function row(k, measure, g, b, scale, unit, goal, prev, times,   game, bare, r, met, grow) {
+  function row(k, measure, g, b, scale, unit, goal, prev, times,
+               game, bare, over, r, met, grow) {
     if (!((k, g) in value) || !((k, b) in value)) {
       printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
              "failed", "", "", "", "<= " goal, "NO", ""
@@ -61,6 +63,7 @@ awk '
     }
     game = value[k, g] / scale
     bare = value[k, b] / scale
+    over = (k, "overhead_us") in value ? value[k, "overhead_us"] / scale : game - bare
     r = value[k, "ratio"]
     met = r <= goal + 0 ? "yes" : "NO"
     grow = ""
@@ -68,10 +71,10 @@ awk '
       grow = sprintf("x%g: x%.2f", times, value[k, g] / value[prev, g])
     printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
            sprintf("%.1f %s", game, unit), sprintf("%.1f %s", bare, unit),
-           sprintf("%+.1f %s", game - bare, unit), r, "<= " goal, met, grow
+           sprintf("%+.1f %s", over, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
-  /"(game_us|bare_us|game_ms|bare_ms|ratio|differing_pixels)":/ {
+  /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
