@@ -43,8 +43,9 @@ echo
 # runs are named <run>_median.
 awk '
   # One row for run k: its game and bare times (counters g and b, shown in unit after
-  # dividing by scale), the overhead game - bare (the median of each run's own where the
-  # run reports it, so that it agrees with the ratio), the ratio against goal, and how the
+  # dividing by scale), the overhead game - bare (the median of the differences of the
+  # repeated runs where they report one, so that it agrees with the ratio), the ratio
+  # against goal, and how the
   # game time grew from the row before (the previous run of the same measure, prev,
   # whose size was times smaller). A run that failed or was skipped has no counters and
   # fails its row; so does a frame whose read-back image differs from the bare one.
