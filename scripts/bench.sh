@@ -17,11 +17,12 @@ out="$build/bench-results"
 rm -rf "$out"
 mkdir -p "$out"
 
-# Inside the Xvfb: every benchmark, its JSON report into $out. The step, frame and mixer
+# Inside the Xvfb: every benchmark, its JSON report into $out (the dense match starts
+# an Xvfb of its own, through the end-to-end harness). The step, frame and mixer
 # comparisons repeat five times and report the medians.
 run_all() {
   local repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-  for name in game_step frame_draw mixer startup; do
+  for name in game_step frame_draw mixer startup dense_match; do
     local extra=()
     case $name in game_step|frame_draw|mixer) extra=("${repeat[@]}") ;; esac
     echo "running bench_$name"
@@ -75,7 +76,8 @@ awk '
            sprintf("%+.1f %s", over, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
-  /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ {
+  /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
+  /"(fps|cap_fps|of_cap|goal|share_[a-z]+)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -109,5 +111,23 @@ awk '
       }
     row("BM_Startup/iterations:15", "start-up to first frame", "game_ms", "bare_ms", 1, "ms",
         "1.5", "", 1)
+    # The dense match: frames per second against the loop cap, at least goal of it.
+    k = "BM_DenseMatch/iterations:1"
+    if ((k, "fps") in value)
+      printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n",
+             "dense match, 1000 bullets, fps of cap", sprintf("%.1f fps", value[k, "fps"]),
+             sprintf("%.1f fps", value[k, "cap_fps"]), "", value[k, "of_cap"],
+             sprintf(">= %.2f", value[k, "goal"]),
+             value[k, "of_cap"] >= value[k, "goal"] ? "yes" : "NO", ""
+    else
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n",
+             "dense match, 1000 bullets, fps of cap", "failed", "", "", "", "", "NO", ""
+    if ((k, "share_chipmunk") in value)
+      printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \
+             "kernel %.0f%%, C libraries %.0f%%, other %.0f%%\n",
+             100 * value[k, "share_chipmunk"], 100 * value[k, "share_mesa"],
+             100 * value[k, "share_ours"], 100 * value[k, "share_kernel"],
+             100 * value[k, "share_libc"], 100 * value[k, "share_other"]
   }
-' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json"
+' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json" \
+  "$out/dense_match.json"
