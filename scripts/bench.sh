@@ -113,12 +113,12 @@ awk '
         "1.5", "", 1)
     # The dense match: frames per second against the loop cap, at least goal of it.
     k = "BM_DenseMatch/iterations:1"
+    met = (k, "fps") in value && value[k, "of_cap"] >= value[k, "goal"] ? "yes" : "NO"
     if ((k, "fps") in value)
       printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n",
              "dense match, 1000 bullets, fps of cap", sprintf("%.1f fps", value[k, "fps"]),
              sprintf("%.1f fps", value[k, "cap_fps"]), "", value[k, "of_cap"],
-             sprintf(">= %.2f", value[k, "goal"]),
-             value[k, "of_cap"] >= value[k, "goal"] ? "yes" : "NO", ""
+             sprintf(">= %.2f", value[k, "goal"]), met, ""
     else
       printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n",
              "dense match, 1000 bullets, fps of cap", "failed", "", "", "", "", "NO", ""
