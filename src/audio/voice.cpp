@@ -197,8 +197,8 @@ int notone::fill(double* acc, int n, int64_t) {
   int next = next_step;
   int i = 0;
   while (i < end) {
-    int draw = r - next;
-    int until = next >= 1 && draw >= i && draw < end ? draw : end;
+    int64_t draw = (int64_t)r - next;  // where the count meets the next draw
+    int until = next >= 1 && draw >= i && draw < end ? (int)draw : end;
     for (; i < until; i++) acc[i] += (double)(r - i) / len * l * a;
     if (i < end) {
       next = r - i - step;
