@@ -1,12 +1,20 @@
-// One game step (program_update: the automata, the entities' hooks and three physics
-// steps) of the arena with live bullets, against bare Chipmunk stepping a copy of the
-// same world three times. The two run in turns, step for step, so the machine's load
-// falls on both alike; ratio is the game's time over the bare time.
+// One game step (program_update: the automata with a match in play, the entities' hooks,
+// three physics steps with the collision handlers that score and sound) of the arena
+// with live bullets, against bare Chipmunk stepping a copy of the same world three
+// times with the game's own velocity integration. The two run in turns, step for step,
+// so the machine's load falls on both alike; ratio is the game's time over the bare time.
+//
+// The match keeps firing, so the population is held at N: whenever a shot has raised
+// it, an old bullet is queued for removal as a scoring wall queues it, and the game's
+// next step removes it. The bare copy keeps its N bullets throughout.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "audio/mixer.h"
+#include "automata/automaton.h"
+#include "game/level.h"
+#include "game/match.h"
 #include "game/program.h"
 #include "game/world.h"
 #include "shell/shell.h"
@@ -15,19 +23,46 @@
 namespace {
 using clock_type = std::chrono::steady_clock;
 
+struct population {
+  int bullets = 0;
+  cpShape* oldest = nullptr;  // the first live bullet the space lists
+};
+
+population count_bullets() {
+  population p;
+  cp53SpaceEachShape(
+      spaces[0].space,
+      [](cpShape* shape, void* data) {
+        population* p = (population*)data;
+        live_info* e = (live_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape));
+        if (!e || e->collision_type != CT_BULLET || static_cast<block_info*>(e)->doomed) return;
+        if (!p->oldest) p->oldest = shape;
+        p->bullets++;
+      },
+      &p);
+  return p;
+}
+
 void BM_GameStep(benchmark::State& state) {
   surfacew = 1280;
   surfaceh = 800;
   aspect = (double)surfaceh / surfacew;
   game_halt = false;
-  std::string failed = bench::arena_build((int)state.range(0));
+  int n = (int)state.range(0);
+  std::string failed = bench::arena_build(n);
   if (!failed.empty()) {
     state.SkipWithError(failed.c_str());
     return;
   }
+  vell_automaton* match = new vell_automaton;
+  // In play, past the schedule's ramp: a shot every bullet_period_end seconds.
+  match->phase = MATCH_PLAY;
+  match->period = (int)(80.0 * match_length);
+  match->frame = match->next_shot = (int)(80.0 * bullet_period_maxout);
+  queue_screen(match);
   bench::bare_world bare;
   std::chrono::duration<double> game(0), plain(0);
-  long steps = 0;
+  long steps = 0, shots = 0, low = n, high = n;
   for (auto _ : state) {
     auto t0 = clock_type::now();
     program_update();
@@ -36,20 +71,44 @@ void BM_GameStep(benchmark::State& state) {
     auto t2 = clock_type::now();
     game += t1 - t0;
     plain += t2 - t1;
-    // Nothing mixes here, so the hit sounds would pile up; dropping them is not timed.
-    if (++steps % 64 == 0) audio_reset();
+    ++steps;
+    // Not timed: the population held, the match kept in play, the hit sounds dropped
+    // (nothing mixes here, so they would pile up).
+    population p = count_bullets();
+    if (p.bullets < low) low = p.bullets;
+    if (p.bullets > high) high = p.bullets;
+    if (p.bullets > n) {
+      shots++;
+      static_cast<block_info*>((live_info*)cp53BodyGetUserData(cp53ShapeGetBody(p.oldest)))
+          ->doomed = true;
+      blocks_to_kill.push_back(p.oldest);
+    }
+    if (match->period - match->frame < 80) {
+      match->frame -= 160;
+      match->next_shot -= 160;
+    }
+    if (steps % 64 == 0) audio_reset();
   }
-  state.counters["bullets"] = bench::arena_bullets_inside();
-  if (steps > 0) {
+  if (game_halt || match->phase != MATCH_PLAY) {
+    state.SkipWithError("the match left play while measured");
+  } else if (shots == 0 && steps >= 80 * bullet_period_end * 2) {
+    state.SkipWithError("the match fired no shot");
+  } else if (steps > 0) {
+    state.counters["bullets"] = n;
+    state.counters["bullets_low"] = low;
+    state.counters["bullets_high"] = high;
+    state.counters["shots"] = shots;
     state.counters["game_us"] = 1e6 * game.count() / steps;
     state.counters["bare_us"] = 1e6 * plain.count() / steps;
     state.counters["ratio"] = game.count() / plain.count();
+    state.counters["overhead_us"] = 1e6 * (game.count() - plain.count()) / steps;
     state.counters["step_pct"] = 100 * game.count() / steps / (1 / 80.0);  // of 12.5 ms
   }
+  game_stop();
   bench::arena_free();
   audio_reset();
 }
-BENCHMARK(BM_GameStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStep)->Arg(100)->Arg(1000)->Arg(1500)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -17,13 +17,14 @@ out="$build/bench-results"
 rm -rf "$out"
 mkdir -p "$out"
 
-# Inside the Xvfb: every benchmark, its JSON report into $out. The step and frame
+# Inside the Xvfb: every benchmark, its JSON report into $out (the dense match starts
+# an Xvfb of its own, through the end-to-end harness). The step, frame and mixer
 # comparisons repeat five times and report the medians.
 run_all() {
   local repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-  for name in game_step frame_draw mixer startup; do
+  for name in game_step frame_draw mixer startup dense_match; do
     local extra=()
-    case $name in game_step|frame_draw) extra=("${repeat[@]}") ;; esac
+    case $name in game_step|frame_draw|mixer) extra=("${repeat[@]}") ;; esac
     echo "running bench_$name"
     "$bin/bench_$name" "${extra[@]}" --benchmark_out="$out/$name.json" \
       --benchmark_out_format=json >"$out/$name.txt" 2>&1 ||
@@ -43,45 +44,90 @@ echo
 # runs are named <run>_median.
 awk '
   # One row for run k: its game and bare times (counters g and b, shown in unit after
-  # dividing by scale) and its ratio against goal; without a goal the ratio is the share
-  # of one audio buffer. A run that failed or was skipped has no counters.
-  function row(k, measure, g, b, scale, unit, goal,   game, bare, shown, met, r) {
-    if (!((k, g) in value)) {
-      printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, "failed", "", "",
-             goal == "" ? "" : "<= " goal, goal == "" ? "" : "NO"
+  # dividing by scale), the overhead game - bare (the median of the differences of the
+  # repeated runs where they report one, so that it agrees with the ratio), the ratio
+  # against goal, and how the
+  # game time grew from the row before (the previous run of the same measure, prev,
+  # whose size was times smaller). A run that failed or was skipped has no counters and
+  # fails its row; so does a frame whose read-back image differs from the bare one.
+  function row(k, measure, g, b, scale, unit, goal, prev, times,
+               game, bare, over, r, met, grow) {
+    if (!((k, g) in value) || !((k, b) in value)) {
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+             "failed", "", "", "", "<= " goal, "NO", ""
       return
     }
-    game = sprintf("%.1f %s", value[k, g] / scale, unit)
-    if (goal == "") {
-      bare = "5805.0 us"
-      shown = sprintf("%.2f %%", value[k, "buffer_pct"])
-    } else {
-      bare = sprintf("%.1f %s", value[k, b] / scale, unit)
-      r = value[k, "ratio"]
-      shown = sprintf("%.3f", r)
-      met = r <= goal + 0 ? "yes" : "NO"
+    if ((k, "differing_pixels") in value && value[k, "differing_pixels"] != 0) {
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+             sprintf("%d px", value[k, "differing_pixels"]), "differ", "", "", "<= " goal,
+             "NO", ""
+      return
     }
-    printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", measure, game, bare, shown,
-           goal == "" ? "" : "<= " goal, met
+    game = value[k, g] / scale
+    bare = value[k, b] / scale
+    over = (k, "overhead_us") in value ? value[k, "overhead_us"] / scale : game - bare
+    r = value[k, "ratio"]
+    met = r <= goal + 0 ? "yes" : "NO"
+    grow = ""
+    if (prev != "" && ((prev, g) in value))
+      grow = sprintf("x%g: x%.2f", times, value[k, g] / value[prev, g])
+    printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+           sprintf("%.1f %s", game, unit), sprintf("%.1f %s", bare, unit),
+           sprintf("%+.1f %s", over, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
-  /"(game_us|bare_us|game_ms|bare_ms|ratio|mix_us|buffer_pct)":/ {
+  /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
+  /"(fps|cap_fps|of_cap|goal|share_[a-z]+)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
-    printf "| %-42s | %10s | %10s | %6s | %6s | %-3s |\n", "measure", "game", "bare", "ratio",
-           "goal", "met"
-    print "|--------------------------------------------|------------|------------|--------|--------|-----|"
-    for (n = 100; n <= 1000; n *= 10)
-      row("BM_GameStep/" n "_median", "game step, " n " bullets vs bare Chipmunk",
-          "game_us", "bare_us", 1, "us", "1.3")
-    for (n = 100; n <= 1000; n *= 10)
-      row("BM_FrameDraw/" n "_median", "frame, " n " bullets + text vs bare draw",
-          "game_us", "bare_us", 1000, "ms", "1.3")
-    for (v = 16; v <= 64; v *= 4)
-      row("BM_MixBuffer/" v, "mixer, " v " voices, share of one buffer", "mix_us", "", 1,
-          "us", "")
-    row("BM_Startup/iterations:15", "start-up to first frame vs bare window", "game_ms",
-        "bare_ms", 1, "ms", "1.5")
+    printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", "measure", "game",
+           "bare", "overhead", "ratio", "goal", "met", "growth"
+    print "|------------------------------------------|------------|------------|------------|--------|---------|-----|----------------|"
+    split("100 1000 1500", bullets, " ")
+    for (i = 1; i <= 3; i++) {
+      k = "BM_GameStep/" bullets[i] "_median"
+      row(k, "game step, " bullets[i] " bullets", "game_us", "bare_us", 1, "us", "1.15",
+          i > 1 ? "BM_GameStep/" bullets[i - 1] "_median" : "", bullets[i] / bullets[i - 1])
+    }
+    for (i = 1; i <= 3; i++) {
+      k = "BM_FrameCompose/" bullets[i] "_median"
+      row(k, "frame CPU side, " bullets[i] " bullets + text", "game_us", "bare_us", 1, "us",
+          "1.3", i > 1 ? "BM_FrameCompose/" bullets[i - 1] "_median" : "",
+          bullets[i] / bullets[i - 1])
+    }
+    for (i = 1; i <= 3; i++) {
+      k = "BM_FrameDraw/" bullets[i] "_median"
+      row(k, "whole frame, " bullets[i] " bullets + text", "game_us", "bare_us", 1000, "ms",
+          "1.3", i > 1 ? "BM_FrameDraw/" bullets[i - 1] "_median" : "",
+          bullets[i] / bullets[i - 1])
+    }
+    split("square slide flutter noise", kinds, " ")
+    for (c = 0; c < 4; c++)
+      for (v = 16; v <= 1024; v *= 4) {
+        k = "BM_MixBuffer/" c "/" v "_median"
+        row(k, "mixer, " v " " kinds[c + 1] " voices", "game_us", "bare_us", 1, "us", "1.5",
+            v > 16 ? "BM_MixBuffer/" c "/" v / 4 "_median" : "", 4)
+      }
+    row("BM_Startup/iterations:15", "start-up to first frame", "game_ms", "bare_ms", 1, "ms",
+        "1.5", "", 1)
+    # The dense match: frames per second against the loop cap, at least goal of it.
+    k = "BM_DenseMatch/iterations:1"
+    met = (k, "fps") in value && value[k, "of_cap"] >= value[k, "goal"] ? "yes" : "NO"
+    if ((k, "fps") in value)
+      printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n",
+             "dense match, 1000 bullets, fps of cap", sprintf("%.1f fps", value[k, "fps"]),
+             sprintf("%.1f fps", value[k, "cap_fps"]), "", value[k, "of_cap"],
+             sprintf(">= %.2f", value[k, "goal"]), met, ""
+    else
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n",
+             "dense match, 1000 bullets, fps of cap", "failed", "", "", "", "", "NO", ""
+    if ((k, "share_chipmunk") in value)
+      printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \
+             "kernel %.0f%%, C libraries %.0f%%, other %.0f%%\n",
+             100 * value[k, "share_chipmunk"], 100 * value[k, "share_mesa"],
+             100 * value[k, "share_ours"], 100 * value[k, "share_kernel"],
+             100 * value[k, "share_libc"], 100 * value[k, "share_other"]
   }
-' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json"
+' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json" \
+  "$out/dense_match.json"

@@ -12,7 +12,7 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool
     clang libclang-rt-14-dev)
 elif [ "${1:-}" = "--bench" ]; then
-  packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth)
+  packages+=(libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool)
 fi
 
 missing=()

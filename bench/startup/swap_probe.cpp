@@ -4,6 +4,9 @@
 // "<nanoseconds> <lit pixels>" to the descriptor named by VELL_SWAP_FD and ends the
 // program at once, so nothing after the first frame counts. The count comes after the
 // time is taken and costs the measurement nothing; it shows what the frame was.
+//
+// With VELL_SWAP_EVERY naming a file it instead appends "<nanoseconds>" to that file
+// after every swap and lets the program run on: a log of the frames of a long run.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,6 +35,16 @@ extern "C" void SDL_GL_SwapBuffers(void) {
   typedef void (*swap_fn)(void);
   swap_fn real = (swap_fn)dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
   if (real) real();
+  if (const char* every = getenv("VELL_SWAP_EVERY")) {
+    static FILE* log = fopen(every, "a");
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (log) {
+      fprintf(log, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+      fflush(log);
+    }
+    return;
+  }
   // The swap only queues the image: the frame is shown once the server has handled it.
   Display* display = glXGetCurrentDisplay();
   if (display) XSync(display, False);

@@ -1,5 +1,7 @@
 #include "support/arena.h"
 
+#include <chipmunk/chipmunk_structs.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,7 +22,7 @@ namespace {
 const int kLevel = 1;              // the arena with four sliders
 const double kBulletHalf = 0.025;  // the spawn rectangle's half-width in that level
 const double kBulletSpeed = 2;     // half-width / 0.0125, as the match fires them
-const double kCell = 0.07;         // grid pitch: room for a bullet and a gap
+const double kCell = 0.06;         // grid pitch: room for a bullet and a gap
 
 double uniform() { return random() / 2147483647.0; }
 
@@ -74,7 +76,8 @@ std::string arena_build(int bullets) {
       cpSpaceBBQuery(s->space, cell, CP_SHAPE_FILTER_ALL, taken, &hit);
       if (!hit) free_cells.push_back(cpv(x, y));
     }
-  if ((int)free_cells.size() < bullets) return "the arena has too few free cells";
+  if ((int)free_cells.size() < bullets)
+    return "the arena has too few free cells: " + std::to_string(free_cells.size());
 
   srandom(1);
   for (int i = 0; i < bullets; i++) {
@@ -90,6 +93,14 @@ std::string arena_build(int bullets) {
 namespace {
 cpBool let_contact_act(cpArbiter*, cpSpace*, void*) { return cpTrue; }
 
+// The game's velocity integration, term for term: the library's own without its checks
+// and without clearing the force.
+void game_velocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+  body->v = cpvadd(cpvmult(body->v, damping),
+                   cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
+  body->w = body->w * damping + body->t * body->i_inv * dt;
+}
+
 struct copy_job {
   bare_world* to;
   std::unordered_map<cpBody*, cpBody*> copies;  // a body shared by shapes is copied once
@@ -104,6 +115,7 @@ cpBody* copy_body(copy_job* job, cpBody* from) {
   } else {
     body = cpSpaceAddBody(w->space, cpBodyNew(cpBodyGetMass(from), cpBodyGetMoment(from)));
     cpBodySetVelocity(body, cpBodyGetVelocity(from));
+    cpBodySetVelocityUpdateFunc(body, game_velocity);
   }
   cpBodySetPosition(body, cpBodyGetPosition(from));
   w->bodies.push_back(body);

@@ -13,13 +13,13 @@ namespace bench {
 
 // Builds the level with map_init in spaces[0] and adds `bullets` bullets of the game's
 // size and speed, each in its own free cell of a grid over the arena (none overlaps
-// anything), in random directions; the same for the same count. Returns "" or what
-// went wrong.
+// anything), in random directions; the same for the same count. The grid has about
+// 1600 cells, so 1500 bullets fill the arena. Returns "" or what went wrong.
 std::string arena_build(int bullets);
 
 // The bare copy of spaces[0]: the same shapes on bodies of the same kind, mass, moment,
-// position and velocity, the same gravity, and for the pairs the game handles a
-// pre-solve handler that only lets the contact act.
+// position and velocity, integrated as the game integrates them, the same gravity, and
+// for the pairs the game handles a pre-solve handler that only lets the contact act.
 struct bare_world {
   cpSpace* space = nullptr;
   std::vector<cpBody*> bodies;

@@ -1,5 +1,7 @@
 #include "audio/mixer.h"
 
+#include <utility>
+
 pthread_mutex_t audio_mutex = PTHREAD_MUTEX_INITIALIZER;
 std::vector<bgaudio*> bgwait;
 std::vector<bgaudio*> bgwait_back;
@@ -55,6 +57,80 @@ static void free_live_list() {
   }
 }
 
+// Samples mixed at a time: each voice fills a whole block before the next voice starts,
+// so the list is walked once per block rather than once per sample.
+static const int mix_block = 256;
+
+// The levels the noise voices draw from random() in the block being mixed, and where
+// they fall: every draw happens in the order a walk sample by sample, each sample in
+// list order, would make it, so the shared generator gives each voice the same numbers.
+static std::vector<int> draw_at;        // sample offset of each draw, voice by voice
+static std::vector<double> draw_level;  // its level, at the same index
+static std::vector<int> draws_per_sample;
+static std::vector<int> draw_order;  // draw indices, sample by sample
+static std::vector<std::pair<noise*, int>> drawing;  // voice and its first draw index
+
+// The first sample of the block at which the node's voice plays.
+static int block_offset(const voice_node* node, int m) {
+  int64_t offset = node->start - playing;
+  if (offset < 0) return 0;
+  return offset < m ? (int)offset : m;
+}
+
+static void draw_levels(int m) {
+  draw_at.clear();
+  drawing.clear();
+  for (voice_node* node = soundroot; node; node = node->next) {
+    int offset = block_offset(node, m);
+    if (offset == m) continue;
+    int at[mix_block];
+    int count = node->voice->random_draws(m - offset, at);
+    if (count == 0) continue;
+    drawing.push_back({node->voice, (int)draw_at.size()});
+    for (int k = 0; k < count; k++) draw_at.push_back(at[k] + offset);
+  }
+  if (drawing.empty()) return;
+  // A stable counting sort by sample keeps list order within each sample.
+  draws_per_sample.assign(m + 1, 0);
+  for (int at : draw_at) draws_per_sample[at + 1]++;
+  for (int i = 0; i < m; i++) draws_per_sample[i + 1] += draws_per_sample[i];
+  draw_order.resize(draw_at.size());
+  for (size_t k = 0; k < draw_at.size(); k++) draw_order[draws_per_sample[draw_at[k]]++] = (int)k;
+  draw_level.resize(draw_at.size());
+  for (int k : draw_order) draw_level[k] = notone::random_level();
+  for (const std::pair<noise*, int>& voice : drawing)
+    voice.first->take_draws(draw_level.data() + voice.second);
+}
+
+// Mixes the next m samples (at most mix_block) into out.
+static void mix_block_into(int16_t* out, int m) {
+  double acc[mix_block];
+  for (int i = 0; i < m; i++) acc[i] = 0.0;
+  draw_levels(m);
+  voice_node** link = &soundroot;
+  while (voice_node* node = *link) {
+    int offset = block_offset(node, m);
+    if (offset < m) {
+      node->voice->fill(acc + offset, m - offset, tapping + offset);
+      if (node->voice->remaining < 1) {
+        *link = node->next;
+        delete node->voice;
+        delete node;
+        continue;
+      }
+    }
+    link = &node->next;
+  }
+  for (int i = 0; i < m; i++) {
+    double a = acc[i];
+    if (a < -1.0) a = -1.0;
+    if (a > 1.0) a = 1.0;
+    out[i] = (int16_t)(int)(32767.0 * a);
+  }
+  playing += m;
+  tapping += m;
+}
+
 void audio_callback(void*, uint8_t* buffer, int length_in_bytes) {
   int n = length_in_bytes / 2;
 
@@ -90,26 +166,9 @@ void audio_callback(void*, uint8_t* buffer, int length_in_bytes) {
   }
 
   int16_t* out = reinterpret_cast<int16_t*>(buffer);
-  for (int i = 0; i < n; i++) {
-    double acc = 0.0;
-    voice_node** link = &soundroot;
-    while (voice_node* node = *link) {
-      if (node->start <= playing) {
-        node->voice->to(acc);
-        if (node->voice->remaining < 1) {
-          *link = node->next;
-          delete node->voice;
-          delete node;
-          continue;
-        }
-      }
-      link = &node->next;
-    }
-    playing += 1;
-    if (acc < -1.0) acc = -1.0;
-    if (acc > 1.0) acc = 1.0;
-    out[i] = (int16_t)(int)(32767.0 * acc);
-    tapping += 1;
+  for (int from = 0; from < n; from += mix_block) {
+    int m = n - from < mix_block ? n - from : mix_block;
+    mix_block_into(out + from, m);
   }
 
   if (audiolog) fwrite(buffer, 2, n, audiolog);

@@ -37,6 +37,18 @@ class noise {
   virtual void boundary(int) {}
   virtual noise* clone(unsigned flags) = 0;
   virtual ~noise() {}
+  // The mixer's block form of to: adds the next samples to acc[0], acc[1], ... up to n
+  // of them, and stops after the sample that leaves remaining below 1; clock is the
+  // value of tapping at acc[0]. Returns how many samples it added, at least 1 when n is.
+  // Each sample is added exactly as to adds it, so a buffer filled voice by voice in
+  // list order holds the same sums as one filled sample by sample.
+  virtual int fill(double* acc, int n, int64_t clock);
+  // Offsets, among the next n samples, at which the voice will draw from random(), in
+  // rising order into at (room for n); returns their count. The mixer makes those draws
+  // itself, in the order a sample-by-sample walk of the list would, and hands them to
+  // the voice before fill.
+  virtual int random_draws(int, int*) { return 0; }
+  virtual void take_draws(const double*) {}
 
   // Call on the main thread before the voice is queued; every grip shares one flag.
   voice_handle hold();
@@ -53,6 +65,7 @@ class sqtone : public noise {
   double sample();
   void to(double& acc) override { acc += sample(); }
   sqtone* clone(unsigned flags) override;
+  int fill(double* acc, int n, int64_t clock) override;
 };
 
 // Square wave whose half period changes by delta at every every-th flip. It flips on
@@ -74,6 +87,10 @@ class slidetone : public noise {
   double sample();
   void to(double& acc) override { acc += sample(); }
   slidetone* clone(unsigned flags) override;
+  int fill(double* acc, int n, int64_t clock) override;
+
+ private:
+  double sample_at(int64_t clock);
 };
 
 // Endless square wave: it never fades nor counts down, so only a stop or a kill ends it.
@@ -89,6 +106,7 @@ class fluttertone : public noise {
       : noise(flags, length), half_period((int)(x * 100 + 1)), amp(amp), x(x) {}
   void to(double& acc) override;
   fluttertone* clone(unsigned flags) override;
+  int fill(double* acc, int n, int64_t clock) override;
 };
 
 // Sample-and-hold noise fading linearly: a new random level every step samples.
@@ -105,6 +123,14 @@ class notone : public noise {
   void to(double& acc) override { acc += sample(); }
   notone* clone(unsigned flags) override;
   void stairstep();
+  int fill(double* acc, int n, int64_t clock) override;
+  int random_draws(int n, int* at) override;
+  void take_draws(const double* levels) override { drawn = levels; }
+  // One level from random(), as stairstep draws it.
+  static double random_level();
+
+ private:
+  const double* drawn = nullptr;  // the levels of the next fill, in the order it needs them
 };
 
 #endif
