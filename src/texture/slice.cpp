@@ -58,14 +58,16 @@ slice* slice::clone() {
 
 // The decoder sets memory aside for the size the header gives before it reads a byte of
 // the image, so a small broken file could have it ask for gigabytes: the header is read
-// first, and a larger image is refused as undecodable.
+// first, and a larger image is refused as undecodable. What counts is the texture the
+// upload makes, a square of the longer side: 1 x 16384 pixels costs 16384 x 16384.
 static bool size_acceptable(const unsigned char* file, size_t size) {
   unsigned w = 0, h = 0;
   LodePNGState state;
   lodepng_state_init(&state);
   unsigned error = lodepng_inspect(&w, &h, &state, file, size);
   lodepng_state_cleanup(&state);
-  return !error && (uint64_t)w * h <= slice_max_pixels;
+  uint64_t side = std::max(w, h);
+  return !error && side * side <= slice_max_pixels;
 }
 
 void slice::consume(const char* path, bool quiet) {
