@@ -163,14 +163,19 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
 
   // Checked before anything is applied, so a refused file changes nothing. Without a
   // spawn rectangle every bullet would be made from whatever one came before.
+  // The physics pairs up boxes that overlap, each with each, so a pile of a few
+  // thousand in one place would take minutes to build and seconds a step: the boxes are
+  // counted too.
   bool has_player[2] = {false, false}, has_spawn = false;
+  int boxes = 0;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
     std::string kind = kind_of(e);
     int n = player_of(e);
     if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
-    if (kind != "player" && kind != "slider" && kind != "sep") has_spawn = true;
+    if (kind == "player" || kind == "slider" || kind == "sep") boxes++;
+    else has_spawn = true;
   });
-  if (!has_player[0] || !has_player[1] || !has_spawn) return nullptr;
+  if (!has_player[0] || !has_player[1] || !has_spawn || boxes > level_max_boxes) return nullptr;
 
   level_idiom* level = new level_idiom;
   fit_view(level, W / H);

@@ -52,13 +52,15 @@ extern int random_spray;
 const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
+// The most player, slider and separator rectangles a level may hold.
+const int level_max_boxes = 64;
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
 // Reads the level at path into world s and returns its new settings, or null when the
 // file cannot be read or is no usable level: no "svg" root of positive size, or not
-// both players and a spawn rectangle of finite, positive size (then nothing of it has
-// been applied). A parameter beyond what the match can carry is ignored: a duration
+// both players and a spawn rectangle of finite, positive size, or more than
+// level_max_boxes boxes (then nothing of it has been applied). A parameter beyond what the match can carry is ignored: a duration
 // that is not positive or longer than level_max_seconds, a curve not above 0, an aim
 // factor, phase, swing or offset whose term of the aim angle could pass aim_term_limit.
 level_idiom* load_svg(std::string path, spaceinfo* s);

@@ -168,6 +168,13 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
 
 // Each limit of what the match can carry, from just inside (taken) to just outside
 // (ignored, the value before stays).
+TEST_F(Level, AsManyBoxesAsTheLimitAreTaken) {
+  std::string boxes;
+  for (int i = 0; i < level_max_boxes - 2; i++) boxes += rect(300, 100, 20, 20, "kind=\"sep\"");
+  ASSERT_NE(load(arena(boxes)), nullptr);
+  EXPECT_EQ(shapes_of(world(), CT_SEPARATOR).size(), (size_t)level_max_boxes - 2);
+}
+
 TEST_F(Level, ParameterLimitsJustInsideAndJustOutside) {
   const double angle = aim_term_limit / M_PI;  // in the file's pi units
   const double factor = aim_term_limit / (2 * M_PI * aim_max_time);
@@ -315,6 +322,13 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
       {"a spawn beyond single precision",
        svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
                      rect(390, 290, 1e39, 20, "") + "</g>")},
+      {"more boxes than the physics can pair in time",
+       svg(root, players([] {
+             std::string sliders;
+             for (int i = 0; i < level_max_boxes - 1; i++)
+               sliders += rect(300, 100, 20, 20, "kind=\"slider\"");
+             return sliders;
+           }()))},
       {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players())},
       {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players())},
   };
