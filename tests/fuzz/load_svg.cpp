@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "audio/mixer.h"
 #include "automata/automaton.h"
 #include "common/level_params.h"
 #include "display/frame.h"
@@ -25,9 +26,9 @@
 namespace {
 level_params_copy initial;  // each input starts from the same parameters
 
-// The get-ready second and a match of the built-in length, ending in its result; a level
-// of a shorter match reaches the result sooner and stays there.
-const int ticks_played = 81 + 40 * 80 + 20;
+// The get-ready second and 23 s of play: a match of up to 23 s (the seeds' short ones)
+// reaches its result and stays there.
+const int ticks_played = 2000;
 
 // The quads of the world as the display pushes them: whole quads only, or every shape
 // after a broken one would draw with the wrong corners.
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t % 16 == 0) fill_piles();
   }
   game_stop();
+  // The audio thread would take the queued sounds and drop them on the kill request.
+  int16_t samples[64];
+  audio_callback(nullptr, (uint8_t*)samples, sizeof samples);
   if (cli) cli->die();
   cli = nullptr;
   automata_deletion_pass();
