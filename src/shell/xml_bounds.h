@@ -9,7 +9,7 @@
 
 const int xml_max_depth = 32;        // the game's readers need three levels
 const int xml_max_attributes = 256;  // on one element
-const size_t xml_max_bytes = 4 << 20;
+const size_t xml_max_bytes = 2 << 20;  // parsed in about half a second at the most
 
 // True when text (up to its first zero) nests no element deeper than xml_max_depth and
 // gives none more than xml_max_attributes. The scan reads the markup as the parser will:

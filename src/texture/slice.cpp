@@ -58,16 +58,14 @@ slice* slice::clone() {
 
 // The decoder sets memory aside for the size the header gives before it reads a byte of
 // the image, so a small broken file could have it ask for gigabytes: the header is read
-// first, and a larger image is refused as undecodable. What counts is the texture the
-// upload makes, a square of the longer side: 1 x 16384 pixels costs 16384 x 16384.
+// first, and a larger image is refused as undecodable.
 static bool size_acceptable(const unsigned char* file, size_t size) {
   unsigned w = 0, h = 0;
   LodePNGState state;
   lodepng_state_init(&state);
   unsigned error = lodepng_inspect(&w, &h, &state, file, size);
   lodepng_state_cleanup(&state);
-  uint64_t side = std::max(w, h);
-  return !error && side * side <= slice_max_pixels;
+  return !error && (uint64_t)w * h <= slice_max_pixels;
 }
 
 void slice::consume(const char* path, bool quiet) {
@@ -119,10 +117,13 @@ texture_slice::~texture_slice() {
   }
 }
 
+// The upload pads the grid to a square of its longer side, so a thin image costs far
+// more than its pixels: 1 x 16384 takes a 1 GB texel buffer.
 bool texture_slice::fits() const {
   GLint limit = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-  return std::max(w, h) <= limit;
+  uint64_t side = (uint64_t)std::max(w, h);
+  return side <= (uint64_t)std::max(limit, 0) && side * side <= slice_max_pixels;
 }
 
 void texture_slice::construct() {

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,18 +98,12 @@ TEST_F(SliceFiles, ImagesOfTooManyPixelsAreRefusedBeforeDecoding) {
   EXPECT_EXIT(s.consume(over.c_str(), false), ::testing::ExitedWithCode(1),
               "Couldn't decode file: " + over);
 
-  // A thin image costs the square of its longer side, the texture it is uploaded into:
-  // 8192 x 1 is just within the limit, 1 x 8193 just over it.
-  ASSERT_EQ((uint64_t)8192 * 8192, slice_max_pixels);
-  std::string row = png("row.png", 8192, 1, std::vector<unsigned char>(8192 * 4, 9));
+  // A side of any length is taken while the count stays within it.
+  std::string row = png("row.png", 20000, 1, std::vector<unsigned char>(20000 * 4, 9));
   s.consume(row.c_str(), false);
-  EXPECT_EQ(s.w, 8192);
+  EXPECT_EQ(s.w, 20000);
   EXPECT_EQ(s.h, 1);
-  EXPECT_EQ(s.pixels[8191][0], 0x09090909u);
-  std::string column = png("column.png", 1, 8193, std::vector<unsigned char>(8193 * 4, 9));
-  slice thin;
-  thin.consume(column.c_str(), true);
-  EXPECT_EQ(thin.w, 0);
+  EXPECT_EQ(s.pixels[19999][0], 0x09090909u);
 }
 
 // Inputs that once crashed the decoder under the fuzzer (one claims a 9 GB image in
@@ -122,8 +115,7 @@ TEST(Slice, FuzzRegressionsDecodeCleanly) {
     SCOPED_TRACE(path);
     slice s;
     s.consume(path.c_str(), true);
-    uint64_t side = std::max(s.w, s.h);
-    EXPECT_LE(side * side, slice_max_pixels);
+    EXPECT_LE((uint64_t)s.w * s.h, slice_max_pixels);
   }
 }
 
