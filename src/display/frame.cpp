@@ -22,11 +22,13 @@
 #include "ui/drawbutton.h"
 #include "ui/menu.h"
 
-// Body coordinates plus the body's position: the boxes never turn.
+// Body coordinates plus the body's position: the boxes never turn. A box too small for
+// the physics keeps fewer corners; it is left out, since every quad after it in the pile
+// would take the wrong corners.
 static void push_shape(cpShape* shape, uint32_t colour) {
   cpVect at = cp53BodyGetPos(cp53ShapeGetBody(shape));
-  int n = cp53PolyShapeGetNumVerts(shape);
-  for (int i = 0; i < n; i++)
+  if (cp53PolyShapeGetNumVerts(shape) != 4) return;
+  for (int i = 0; i < 4; i++)
     scratch[0].quads.push(cpvadd(cp53PolyShapeGetVert(shape, i), at), true, colour, nullptr);
 }
 

@@ -2,7 +2,9 @@
 
 #include <stdio.h>
 #include <fstream>
+#include <sstream>
 
+#include "shell/bounded_file.h"
 #include "shell/shell.h"
 
 control_record defaults[2];
@@ -19,7 +21,7 @@ static void write_i32(std::ofstream& out, int32_t v) {
   out.write(b, 4);
 }
 
-static bool read_i32(std::ifstream& in, int32_t* v) {
+static bool read_i32(std::istream& in, int32_t* v) {
   unsigned char b[4];
   if (!in.read((char*)b, 4)) return false;
   *v = (int32_t)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
@@ -39,7 +41,7 @@ static void write_record(std::ofstream& out, const control_record& r) {
   }
 }
 
-static bool read_record(std::ifstream& in, control_record* r) {
+static bool read_record(std::istream& in, control_record* r) {
   control_record got;
   unsigned char flag[4];
   if (!read_i32(in, &got.device) || !in.read((char*)flag, 4)) return false;
@@ -60,7 +62,7 @@ void s_bwrites(std::ofstream& out, std::string s) {
 // Reads a length-prefixed name. A name longer than max_joystick_name is skipped whole and
 // read as "" with *skipped set, so what follows stays aligned; a negative length, or one
 // that runs past the end of the file, fails the read.
-static bool read_name(std::ifstream& in, std::string* name, bool* skipped) {
+static bool read_name(std::istream& in, std::string* name, bool* skipped) {
   *skipped = false;
   name->clear();
   int32_t n;
@@ -107,9 +109,14 @@ void save_controls() {
   if (rename(tmp.c_str(), controls_file_name) != 0) remove(tmp.c_str());
 }
 
+// Far more than two records with names of the longest kind, yet a file that never ends
+// (a link to a device) or a FIFO is given up at once.
+static const size_t controls_max_bytes = 1 << 20;
+
 void load_controls() {
-  std::ifstream in(controls_file_name, std::ios::binary);
-  if (!in) return;
+  std::string bytes;
+  if (!read_regular_file(controls_file_name, controls_max_bytes, &bytes)) return;
+  std::istringstream in(bytes);
   int32_t version;
   if (!read_i32(in, &version) || version != controls_file_version) return;
   for (int p = 0; p < 2; p++) {

@@ -59,8 +59,22 @@ const level_param level_params[] = {
     {"p_random_spray", nullptr, &random_spray, PLAIN},
 };
 
-// A value that is not a finite number, or a duration that is not positive, would break
-// the match's clock or aim: such a value is ignored and the current one stays.
+// What the match does with each value must stay finite and inside its ints: a value
+// beyond these limits, or not a finite number, is ignored and the current one stays.
+// Durations become tick counts and shot times (a day of ticks leaves room to spare); the
+// curve is a power of a number in [0, 1], so it must be positive for the interval to
+// stay between the end and the start period; the aim angle is
+// sin(2 pi t factor + phase) * swing + offset, with t at most a quarter of the longest
+// match in seconds, and each of its terms kept under a quarter of the largest double.
+bool carried(const level_param& p, double v) {
+  if (!std::isfinite(v)) return false;
+  if (p.unit == SECONDS) return v > 0 && v <= level_max_seconds;
+  if (p.real == &bullet_period_curve) return v > 0;
+  if (p.real == &aim_period_factor[0] || p.real == &aim_period_factor[1])
+    return fabs(2 * M_PI * aim_max_time * v) <= aim_term_limit;
+  return fabs(v) <= aim_term_limit;  // phases, swing and offset, in radians
+}
+
 void read_params(const TiXmlElement* root) {
   for (const level_param& p : level_params) {
     if (p.integer) {
@@ -69,9 +83,9 @@ void read_params(const TiXmlElement* root) {
       continue;
     }
     double v;
-    if (root->QueryDoubleAttribute(p.name, &v) != TIXML_SUCCESS || !std::isfinite(v)) continue;
-    if (p.unit == SECONDS && !(v > 0)) continue;
-    *p.real = p.unit == PI_UNITS ? v * M_PI : v;
+    if (root->QueryDoubleAttribute(p.name, &v) != TIXML_SUCCESS) continue;
+    if (p.unit == PI_UNITS) v *= M_PI;
+    if (carried(p, v)) *p.real = v;
   }
 }
 
@@ -147,13 +161,21 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   root->QueryDoubleAttribute("height", &H);
   if (!finite_positive(W) || !finite_positive(H)) return nullptr;
 
-  // Checked before anything is applied, so a refused file changes nothing.
-  bool has_player[2] = {false, false};
+  // Checked before anything is applied, so a refused file changes nothing. Without a
+  // spawn rectangle every bullet would be made from whatever one came before.
+  // The physics pairs up boxes that overlap, each with each, so a pile of a few
+  // thousand in one place would take minutes to build and seconds a step: the boxes are
+  // counted too.
+  bool has_player[2] = {false, false}, has_spawn = false;
+  int boxes = 0;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
+    std::string kind = kind_of(e);
     int n = player_of(e);
-    if (kind_of(e) == "player" && (n == 0 || n == 1)) has_player[n] = true;
+    if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
+    if (kind == "player" || kind == "slider" || kind == "sep") boxes++;
+    else has_spawn = true;
   });
-  if (!has_player[0] || !has_player[1]) return nullptr;
+  if (!has_player[0] || !has_player[1] || !has_spawn || boxes > level_max_boxes) return nullptr;
 
   level_idiom* level = new level_idiom;
   fit_view(level, W / H);

@@ -2,6 +2,8 @@
 #ifndef VELL_LEVEL_H
 #define VELL_LEVEL_H
 
+#include <float.h>
+
 #include <string>
 
 #include "render/rect.h"
@@ -45,10 +47,22 @@ extern int immaterial_bullets;
 extern double match_length;
 extern int random_spray;
 
+// Limits of the level parameters (see load_svg): the longest duration in seconds, the
+// longest aim clock t (a quarter of it), and the bound on each term of the aim angle.
+const double level_max_seconds = 86400;
+const double aim_max_time = level_max_seconds / 4;
+const double aim_term_limit = DBL_MAX / 4;
+// The most player, slider and separator rectangles a level may hold.
+const int level_max_boxes = 64;
+
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
 // Reads the level at path into world s and returns its new settings, or null when the
-// file cannot be read or is no usable level (then nothing of it has been applied).
+// file cannot be read or is no usable level: no "svg" root of positive size, or not
+// both players and a spawn rectangle of finite, positive size, or more than
+// level_max_boxes boxes (then nothing of it has been applied). A parameter beyond what the match can carry is ignored: a duration
+// that is not positive or longer than level_max_seconds, a curve not above 0, an aim
+// factor, phase, swing or offset whose term of the aim angle could pass aim_term_limit.
 level_idiom* load_svg(std::string path, spaceinfo* s);
 
 // Builds the level of game_mode afresh: the world, li, walls and the two controllers.

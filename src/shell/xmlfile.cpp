@@ -1,21 +1,15 @@
 #include "shell/xmlfile.h"
 
-#include <stdio.h>
-
 #include <string>
 
 #include <tinyxml.h>
 
+#include "shell/bounded_file.h"
+#include "shell/xml_bounds.h"
+
 bool xml_load_file(TiXmlDocument* doc, const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
   std::string raw;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) raw.append(chunk, n);
-  bool read = !ferror(f);
-  fclose(f);
-  if (!read) return false;
+  if (!read_regular_file(path, xml_max_bytes, &raw)) return false;
 
   // CR LF and a lone CR become LF, as the library's loader does.
   std::string text;
@@ -28,6 +22,7 @@ bool xml_load_file(TiXmlDocument* doc, const char* path) {
     text += '\n';
     if (i + 1 < raw.size() && raw[i + 1] == '\n') i++;
   }
+  if (!xml_within_bounds(text.c_str())) return false;
   // A cut sequence moves the parser at most three bytes past the end, onto these zeros,
   // where it stops.
   text.append(4, '\0');

@@ -7,8 +7,10 @@
 class TiXmlDocument;
 
 // Reads the file at path into doc, a fresh document, as the library's loader would
-// (line ends made LF, the encoding guessed). False when the file cannot be read or does
-// not parse; a failed parse can leave part of the tree behind.
+// (line ends made LF, the encoding guessed). False when the file cannot be read, is not
+// a regular file, is larger than xml_max_bytes, lies beyond the bounds of the pre-scan
+// (shell/xml_bounds.h), or does not parse; a failed parse can leave part of the tree
+// behind.
 bool xml_load_file(TiXmlDocument* doc, const char* path);
 
 #endif

@@ -117,10 +117,13 @@ texture_slice::~texture_slice() {
   }
 }
 
+// The upload pads the grid to a square of its longer side, so a thin image costs far
+// more than its pixels: 1 x 16384 takes a 1 GB texel buffer.
 bool texture_slice::fits() const {
   GLint limit = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-  return std::max(w, h) <= limit;
+  uint64_t side = (uint64_t)std::max(w, h);
+  return side <= (uint64_t)std::max(limit, 0) && side * side <= slice_max_pixels;
 }
 
 void texture_slice::construct() {

@@ -11,8 +11,8 @@
 // internalPath of a resource name taken as written, '%' and all, never as a pattern.
 void internalPathLiteral(char* out, const char* name);
 
-// The most pixels an image consume takes (64 M, a 256 MB grid), far beyond any image
-// the game draws.
+// The most pixels an image consume takes (64 M, a 256 MB grid), and the most of the
+// square texture an upload makes of it; far beyond any image the game draws.
 const uint64_t slice_max_pixels = (uint64_t)1 << 26;
 
 // A texture name that asks the first upload for linear magnification.
@@ -59,7 +59,8 @@ class texture_slice : public slice {
   // allow for the border construct adds around a non-square image).
   subtexture_slice* asub(int x0, int y0, int x1, int y1);
 
-  // The square texture the grid needs fits the GL context's limit.
+  // The square texture the grid needs fits the GL context's limit and has no more than
+  // slice_max_pixels texels.
   bool fits() const;
 
   // Every constructed texture slice that still exists, so that all can be uploaded

@@ -303,3 +303,20 @@ TEST_F(TextureGL, ImageBeyondTheTextureLimitEndsInTheFileScreen) {
   plain.load(path.c_str());
   EXPECT_EQ(plain.w, limit + 1);
 }
+
+// The upload pads to a square of the longer side: the cap on its texels counts that
+// square, so a thin image within the GL limit is refused once the square is over it.
+TEST_F(TextureGL, ThinImageCostsTheSquareOfItsLongerSide) {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  ASSERT_EQ((uint64_t)8192 * 8192, slice_max_pixels);
+  if (limit < 8193) GTEST_SKIP() << "the GL limit is below the cap's side";
+  std::string over = png("gltest-texture-thin.png", 1, 8193, std::vector<unsigned char>(8193 * 4, 255));
+  std::string within = png("gltest-texture-row.png", 8192, 1, std::vector<unsigned char>(8192 * 4, 255));
+  texture_slice t;
+  EXPECT_EXIT(t.load(over.c_str()), ::testing::ExitedWithCode(1),
+              "Could not open file:\n" + over + "\n");
+  texture_slice row;  // its 256 MB square is not uploaded here: fitting is the point
+  row.consume(within.c_str(), false);
+  EXPECT_TRUE(row.fits());
+}

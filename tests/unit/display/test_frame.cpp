@@ -1,5 +1,7 @@
 #include <string.h>
 
+#include <algorithm>
+
 #include "display/display.h"
 #include "display/frame.h"
 #include "render/pile.h"
@@ -61,6 +63,37 @@ TEST_F(FrameColours, StaticShapesOnlyWhenTheyShow) {
     static_cast<switch_info*>((live_info*)cp53BodyGetUserData(cp53ShapeGetBody(s)))->last_touch = ticks;
   EXPECT_EQ(colours_of(CT_SEPARATOR, false), (std::vector<uint32_t>{shadow_color}));
   EXPECT_EQ(colours_of(CT_BUTTON, false), (std::vector<uint32_t>{button2_color}));
+}
+
+// A box the physics keeps with fewer than four corners is left out of the pile, so the
+// squares after it still take their own four vertices.
+TEST_F(FrameColours, DegenerateShapeBetweenTwoSquaresLeavesThemExact) {
+  const cpRect squares[2] = {{0.5, 0.5, 0.25, 0.25}, {1.5, 1.0, 0.125, 0.125}};
+  block_info* first = make_block(&spaces[0], li, squares[0], cpvzero, 0, 0xFFFFFFFF);
+  block_info* point = make_block(&spaces[0], li, cpRect{1, 1, 0, 0}, cpvzero, 0, 0xFFFFFFFF);
+  block_info* last = make_block(&spaces[0], li, squares[1], cpvzero, 0, 0xFFFFFFFF);
+  ASSERT_LT(cp53PolyShapeGetNumVerts(point->connectors[0].shapes[0]), 4);
+  scratch[0].clear();
+  for (block_info* b : {first, point, last}) display_active(b->connectors[0].shapes[0], nullptr);
+  ASSERT_EQ(scratch[0].quads.size(), 24u);
+  block_info* drawn[2] = {first, last};
+  for (int q = 0; q < 2; q++) {
+    cpShape* shape = drawn[q]->connectors[0].shapes[0];
+    cpVect at = cp53BodyGetPos(cp53ShapeGetBody(shape));
+    float l = 1e9f, b = 1e9f, r = -1e9f, t = -1e9f;
+    for (int i = 0; i < 4; i++) {
+      cpVect v = cpvadd(cp53PolyShapeGetVert(shape, i), at);
+      float x = scratch[0].quads[q * 12 + i * 3], y = scratch[0].quads[q * 12 + i * 3 + 1];
+      EXPECT_EQ(x, (float)v.x) << q << " " << i;
+      EXPECT_EQ(y, (float)v.y) << q << " " << i;
+      l = std::min(l, x), r = std::max(r, x), b = std::min(b, y), t = std::max(t, y);
+    }
+    EXPECT_EQ(l, (float)(squares[q].x - squares[q].hw)) << q;
+    EXPECT_EQ(r, (float)(squares[q].x + squares[q].hw)) << q;
+    EXPECT_EQ(b, (float)(squares[q].y - squares[q].hh)) << q;
+    EXPECT_EQ(t, (float)(squares[q].y + squares[q].hh)) << q;
+  }
+  EXPECT_EQ(quad_colours(), (std::vector<uint32_t>{drag_color, drag_color}));
 }
 
 }  // namespace

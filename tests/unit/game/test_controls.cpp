@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,20 @@ TEST_F(ControlsFile, MissingFileKeepsDefaults) {
   EXPECT_EQ(defaults[0].bindings[0].key, 'q');
   EXPECT_EQ(defaults[1].bindings[0].key, 'p');
   EXPECT_EQ(file_defaults[1].device, DEVICE_NEVER_SET);
+}
+
+// A FIFO would hold a plain open until a writer came; it, and a device that never ends,
+// count as no file.
+TEST_F(ControlsFile, FifoOrDeviceCountsAsNoFile) {
+  ASSERT_EQ(mkfifo(controls_file_name, 0600), 0);
+  load_controls();
+  EXPECT_EQ(defaults[0].bindings[0].key, 'q');
+  EXPECT_EQ(file_defaults[0].device, DEVICE_NEVER_SET);
+  ASSERT_EQ(unlink(controls_file_name), 0);
+  ASSERT_EQ(symlink("/dev/zero", controls_file_name), 0);
+  load_controls();
+  EXPECT_EQ(defaults[0].bindings[0].key, 'q');
+  EXPECT_EQ(file_defaults[0].device, DEVICE_NEVER_SET);
 }
 
 TEST_F(ControlsFile, OverlongNameIsSkippedAndTheNextRecordStaysAligned) {

@@ -166,6 +166,55 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
   }
 }
 
+// Each limit of what the match can carry, from just inside (taken) to just outside
+// (ignored, the value before stays).
+TEST_F(Level, AsManyBoxesAsTheLimitAreTaken) {
+  std::string boxes;
+  for (int i = 0; i < level_max_boxes - 2; i++) boxes += rect(300, 100, 20, 20, "kind=\"sep\"");
+  ASSERT_NE(load(arena(boxes)), nullptr);
+  EXPECT_EQ(shapes_of(world(), CT_SEPARATOR).size(), (size_t)level_max_boxes - 2);
+}
+
+TEST_F(Level, ParameterLimitsJustInsideAndJustOutside) {
+  const double angle = aim_term_limit / M_PI;  // in the file's pi units
+  const double factor = aim_term_limit / (2 * M_PI * aim_max_time);
+  const double in = 1 - 1e-9, out = 1 + 1e-9;
+  const struct {
+    const char* name;
+    double* global;
+    double scale;  // of the stored value to the file's
+    double inside, outside;
+  } cases[] = {
+      {"p_match_length", &match_length, 1, level_max_seconds, level_max_seconds * out},
+      {"p_match_length", &match_length, 1, 1e-300, 0},
+      {"p_bullet_period_start", &bullet_period_start, 1, level_max_seconds, level_max_seconds * out},
+      {"p_bullet_period_end", &bullet_period_end, 1, level_max_seconds, level_max_seconds * out},
+      {"p_bullet_period_end", &bullet_period_end, 1, 1e-300, -1e-300},
+      {"p_bullet_period_maxout", &bullet_period_maxout, 1, level_max_seconds, level_max_seconds * out},
+      {"p_bullet_period_curve", &bullet_period_curve, 1, 1e-300, 0},
+      {"p_bullet_period_curve", &bullet_period_curve, 1, 1e300, -1},
+      {"p_aim_period_factor_left", &aim_period_factor[0], 1, factor * in, factor * out},
+      {"p_aim_period_factor_right", &aim_period_factor[1], 1, -factor * in, -factor * out},
+      {"p_aim_period_phase_left", &aim_period_phase[0], M_PI, angle * in, angle * out},
+      {"p_aim_period_phase_right", &aim_period_phase[1], M_PI, -angle * in, -angle * out},
+      {"p_aim_period_swing", &aim_period_swing, M_PI, angle * in, angle * out},
+      {"p_aim_period_offset", &aim_period_offset, M_PI, -angle * in, 1e308},
+  };
+  for (auto& c : cases) {
+    char inside[64], outside[64];
+    snprintf(inside, sizeof inside, "%s=\"%.17g\"", c.name, c.inside);
+    snprintf(outside, sizeof outside, "%s=\"%.17g\"", c.name, c.outside);
+    params.restore();
+    double before = *c.global;
+    ASSERT_NE(load(arena("", outside)), nullptr) << outside;
+    EXPECT_EQ(*c.global, before) << outside;
+    free_worlds();
+    ASSERT_NE(load(arena("", inside)), nullptr) << inside;
+    EXPECT_EQ(*c.global, c.inside * c.scale) << inside;
+    free_worlds();
+  }
+}
+
 TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
   std::string body = rect(0, 0, 800, 600, "") +  // directly under the root
                      "<g><g>" + rect(10, 10, 30, 30, "kind=\"slider\"") + "</g></g>\n" +
@@ -264,6 +313,22 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
       {"player 1 beyond single precision",
        svg(root, "<g>" + rect0 + rect(1e39, 250, 20, 100, "kind=\"player\" player=\"1\"") +
                      "</g>")},
+      {"no spawn rectangle", svg(root, "<g>" + rect0 +
+                                           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                                           rect(300, 100, 20, 20, "kind=\"slider\"") + "</g>")},
+      {"a spawn of no size", svg(root, "<g>" + rect0 +
+                                           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                                           rect(390, 290, 0, 0, "") + "</g>")},
+      {"a spawn beyond single precision",
+       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                     rect(390, 290, 1e39, 20, "") + "</g>")},
+      {"more boxes than the physics can pair in time",
+       svg(root, players([] {
+             std::string sliders;
+             for (int i = 0; i < level_max_boxes - 1; i++)
+               sliders += rect(300, 100, 20, 20, "kind=\"slider\"");
+             return sliders;
+           }()))},
       {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players())},
       {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players())},
   };
@@ -320,7 +385,8 @@ TEST_F(Level, OtherProportionsKeepTheArenaInViewAndTheBoxesInside) {
   for (auto& c : cases) {
     std::string body = "<g>" +
                        rect(0, 250, 20, 100, "kind=\"player\" player=\"0\"") +
-                       rect(c.w - 20, 250, 20, 100, "kind=\"player\" player=\"1\"") + "</g>";
+                       rect(c.w - 20, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                       rect(c.w / 2, 290, 20, 20, "") + "</g>";
     write_file("level0.svg", svg("width=\"" + std::to_string(c.w) + "\" height=\"" +
                                      std::to_string(c.h) + "\"",
                                  body));

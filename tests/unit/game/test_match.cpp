@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/effects.h"
+#include "game/level.h"
 #include "game/match.h"
 #include "game/title.h"
 #include "world_support.h"
@@ -142,6 +143,43 @@ TEST_F(Match, ShotIntervalAtMidCurveOfEachBuiltInLevel) {
     map_init();
     ASSERT_EQ(c.mid_frame, (int)(40 * bullet_period_maxout)) << c.mode;
     EXPECT_EQ(match_next_shot(c.mid_frame), c.next) << c.mode;
+  }
+}
+
+// The level reader takes nothing beyond these limits; at them the match still counts in
+// ints and every bullet has a finite velocity (under the sanitizers: no undefined step).
+TEST_F(Match, ParametersAtTheirLimitsKeepTheClockAndTheShotsSane) {
+  match_length = level_max_seconds;
+  vell_automaton m;
+  for (int t = 0; t < 83; t++) m.tick();
+  EXPECT_EQ(m.period, (int)(80 * level_max_seconds));
+  EXPECT_EQ(row(m, 22, 19, 7), "1439:59");
+
+  bullet_period_start = bullet_period_end = bullet_period_maxout = level_max_seconds;
+  const int last = (int)(80 * level_max_seconds);
+  for (double curve : {1e-300, 1.0, 1e300}) {
+    bullet_period_curve = curve;
+    EXPECT_EQ(match_next_shot(last), 2 * last) << curve;
+  }
+  bullet_period_end = bullet_period_maxout = 1e-300;
+  EXPECT_EQ(match_next_shot(last), last);
+
+  // Every term of the aim angle at its limit, and a shot on every tick.
+  random_spray = 0;
+  match_length = 1;
+  bullet_period_start = 1e-300;
+  for (int side = 0; side < 2; side++) {
+    aim_period_factor[side] = (side ? -1 : 1) * aim_term_limit / (2 * M_PI * aim_max_time);
+    aim_period_phase[side] = aim_term_limit;
+  }
+  aim_period_swing = aim_period_offset = aim_term_limit;
+  vell_automaton play;
+  for (int t = 0; t < 81 + 81; t++) play.tick();
+  std::vector<cpShape*> shots = shapes_of(&spaces[0], CT_BULLET);
+  EXPECT_GT(shots.size(), 60u);
+  for (cpShape* shot : shots) {
+    cpVect v = cp53BodyGetVel(cp53ShapeGetBody(shot));
+    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
   }
 }
 

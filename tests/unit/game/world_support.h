@@ -82,10 +82,12 @@ class game_test : public ::testing::Test {
     return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
            std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" " + attrs + "/>\n";
   }
-  // Both players on an 800 x 600 drawing, in one group with the extra rectangles.
+  // Both players and a spawn rectangle on an 800 x 600 drawing, in one group with the
+  // extra rectangles.
   static std::string players(const std::string& extra = "") {
     return "<g>\n" + rect(50, 250, 20, 100, "kind=\"player\" player=\"0\"") +
-           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") + extra + "</g>\n";
+           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+           rect(390, 290, 20, 20, "kind=\"spawn\"") + extra + "</g>\n";
   }
   static std::string arena(const std::string& extra = "", const std::string& root = "") {
     return svg("width=\"800\" height=\"600\" " + root, players(extra));

@@ -33,6 +33,28 @@ TEST(PackedColour, TruncatesAndKeepsTheLowByteWithoutClamping) {
   EXPECT_EQ(packColor(1, 0, 0, 1), 0xFF0000FFu) << "written as 0xAABBGGRR";
 }
 
+// Any float gives its byte, those beyond an int and NaN included (their conversion to an
+// int would be undefined): the low 8 bits of f * 255 truncated.
+TEST(PackedColour, EveryFloatGivesTheLowBitsOfItsProduct) {
+  const struct {
+    float f;
+    uint8_t byte;
+  } cases[] = {
+      {1e6f, 192},                   // 255000000
+      {-1e6f, 64},                   // -255000000
+      {8421504.0f, 128},             // 2147483520 = 0x7FFFFF80, the largest below 2^31
+      {8421505.0f, 0},               // 2^31 and over: multiples of 256
+      {-8421505.0f, 0},
+      {1e30f, 0},
+      {INFINITY, 0},
+      {-INFINITY, 0},
+      {NAN, 0},
+      {-NAN, 0},
+      {1.0f / 255 / 1024, 0},        // rounds toward zero
+  };
+  for (auto& c : cases) EXPECT_EQ(colorByte(c.f), c.byte) << c.f;
+}
+
 TEST(Piles, APushAppendsPositionColourAndTextureSlots) {
   const uint32_t red = packColor(1, 0, 0, 1);
   pile quads;

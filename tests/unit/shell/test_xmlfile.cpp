@@ -3,10 +3,12 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include <tinyxml.h>
 
+#include "shell/xml_bounds.h"
 #include "shell/xmlfile.h"
 
 namespace {
@@ -84,6 +86,131 @@ TEST(XmlParser, ReadsPastTheEndOfACutSequence) {
   ASSERT_FALSE(doc.Error());
   ASSERT_NE(doc.FirstChildElement("a"), nullptr);
   EXPECT_STREQ(doc.FirstChildElement("a")->Attribute("c"), "past the end");
+}
+
+std::string nested(int depth, const std::string& inside = "") {
+  std::string s;
+  for (int i = 0; i < depth; i++) s += "<g>";
+  s += inside;
+  for (int i = 0; i < depth; i++) s += "</g>";
+  return s;
+}
+
+std::string with_attributes(int n) {
+  std::string s = "<svg";
+  for (int i = 0; i < n; i++) s += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return s + "/>";
+}
+
+// How deep the parser's tree goes, and the most attributes of one element.
+void measure(const TiXmlNode* node, int depth, int* deepest, int* attributes) {
+  for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+    if (const TiXmlElement* e = c->ToElement()) {
+      *deepest = std::max(*deepest, depth + 1);
+      int n = 0;
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) n++;
+      *attributes = std::max(*attributes, n);
+    }
+    measure(c, depth + 1, deepest, attributes);
+  }
+}
+
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+TEST(XmlBounds, DepthAndAttributesUpToTheirLimits) {
+  std::string many_empty;
+  for (int i = 0; i < 5000; i++) many_empty += "<b/><c></c>";
+  const struct {
+    const char* what;
+    std::string text;
+    bool within;
+  } cases[] = {
+      {"deepest", nested(xml_max_depth), true},
+      {"one deeper", nested(xml_max_depth + 1), false},
+      {"deeper, never closed", nested(200000).substr(0, 600000), false},
+      {"empty elements do not nest", "<a>" + many_empty + "</a>", true},
+      {"most attributes", with_attributes(xml_max_attributes), true},
+      {"one more", with_attributes(xml_max_attributes + 1), false},
+  };
+  for (auto& c : cases) EXPECT_EQ(xml_within_bounds(c.text.c_str()), c.within) << c.what;
+}
+
+// What only looks like elements is not counted: a valid level may carry it.
+TEST(XmlBounds, MarkupThatHidesElementsIsNotCounted) {
+  const std::string deep = nested(100);
+  const std::string cases[] = {
+      declaration + "<!-- " + deep + " --><svg/>",
+      declaration + "<svg><![CDATA[" + deep + "]]></svg>",
+      declaration + "<svg title=\"" + deep + "\" note='" + deep + "'/>",
+      declaration + "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\"><svg/>",
+      declaration + "<?xml-stylesheet href=\"a.css\"?><svg>&amp;&#65;&#x41;" + nested(30) + "</svg>",
+      "\xEF\xBB\xBF<svg>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</svg>",
+      "</stray><svg/>",
+  };
+  for (const std::string& text : cases) EXPECT_TRUE(xml_within_bounds(text.c_str())) << text;
+}
+
+// Text the parser would read differently from the scan is refused: each of these, read
+// as the scan reads it, hides deep nesting that the parser would build.
+TEST(XmlBounds, TextTheParserReadsOtherwiseIsRefused) {
+  const std::string deep = nested(100);
+  const std::string cases[] = {
+      // The parser takes a lead byte and the next bytes as one character.
+      declaration + "<svg>\xF0<x \"" + deep + "\"></svg>",
+      declaration + "<svg>\xF0" + std::string(1, '\0') + deep + "</svg>",
+      // It skips a character reference to the next ";".
+      declaration + "<svg>&#x <a b=\"x; " + deep + "\"/></svg>",
+      declaration + "<svg>&#x<!--x; " + deep + " --></svg>",
+      // It reads a declaration's "version" value whole, ">" and all.
+      "<?xml x=\"  version=\"a>\" <x y=\" > " + deep + " \"><svg/>",
+      // Reading UTF-8, it takes a byte-order mark for white space.
+      "\xEF\xBB\xBF<?xml \xEF\xBB\xBFversion=\"a>\" <x y=\" > " + deep + " \"><svg/>",
+  };
+  for (const std::string& text : cases) {
+    EXPECT_FALSE(xml_within_bounds(text.c_str())) << text;
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    int deepest = 0, attributes = 0;
+    measure(&doc, 0, &deepest, &attributes);
+    EXPECT_GT(deepest, xml_max_depth) << "the parser does not go deep: " << text;
+  }
+  for (const char* unterminated : {"<svg><!-- never closed", "<svg a=\"never closed",
+                                   "<svg a=b\"c\"/>", "<svg><g"})
+    EXPECT_FALSE(xml_within_bounds(unterminated)) << unterminated;
+}
+
+// Whatever the scan lets through, the parser builds within the bounds: a table of hostile
+// texts, each measured in the parser's own tree.
+TEST(XmlBounds, WhatPassesTheScanParsesWithinTheBounds) {
+  const std::string deep = nested(60);
+  const std::string cases[] = {
+      deep, "<a " + deep + ">", "<a b=" + deep + ">", "<?xml " + deep + "?><a/>",
+      "<?xml version='" + deep + "'?><a/>", "<!" + deep, "<![CDATA[" + deep,
+      "<a>&" + deep + "</a>", "<a>&#" + deep + ";</a>", "<a>]]>" + deep + "</a>",
+      "<a></a>" + deep, "<a/><b>" + nested(31) + "</b>", with_attributes(300),
+      declaration + "<svg>\xC3" + deep + "</svg>", "<a>\xE2\x82" + deep + "</a>",
+  };
+  for (const std::string& text : cases) {
+    if (!xml_within_bounds(text.c_str())) continue;
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    int deepest = 0, attributes = 0;
+    measure(&doc, 0, &deepest, &attributes);
+    EXPECT_LE(deepest, xml_max_depth) << text;
+    EXPECT_LE(attributes, xml_max_attributes) << text;
+  }
+}
+
+// The size bound counts the bytes of the file.
+TEST_F(XmlFile, FilesAboveTheSizeBoundAreRefused) {
+  std::string within = "<a>" + std::string(xml_max_bytes - 7, ' ') + "</a>";
+  ASSERT_EQ(within.size(), xml_max_bytes);
+  write(within);
+  TiXmlDocument fits;
+  EXPECT_TRUE(xml_load_file(&fits, path.c_str()));
+  write(within + " ");
+  TiXmlDocument over;
+  EXPECT_FALSE(xml_load_file(&over, path.c_str()));
 }
 
 }  // namespace

@@ -62,9 +62,12 @@ TEST(AtlasDictionary, EntriesWithoutAFileNameOrAnEdgeAreLeftOut) {
 }
 
 TEST(AtlasDictionary, AnUnreadableOrHalfReadDictionaryFails) {
-  const char* bad[] = {"", "<atlases><atlas filename=\"a.png\">", "no xml",
-                       "<?xml version=\"1.0\"?><atlases><atlas filename=\"\xE4"};
-  for (const char* text : bad) {
+  std::string deep;  // nested beyond the reader's bound, though well formed
+  for (int i = 0; i < 40; i++) deep = "<x>" + deep + "</x>";
+  const std::string bad[] = {"", "<atlases><atlas filename=\"a.png\">", "no xml",
+                             "<?xml version=\"1.0\"?><atlases><atlas filename=\"\xE4",
+                             "<atlases><atlas filename=\"a.png\"/>" + deep + "</atlases>"};
+  for (const std::string& text : bad) {
     std::string path = write_temp(text);
     std::vector<atlas_page> pages;
     EXPECT_FALSE(atlas_read_dictionary(path.c_str(), &pages)) << text;
