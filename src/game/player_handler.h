@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "automata/automaton.h"
-#include "render/vect.h"
+#include "physics/vect.h"
 
 class player_info;
 

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <stdint.h>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 
 extern bool game_halt;    // F7: only the automata run
 extern bool want_ending;  // asks the update for the ending screen

@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <vector>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 #include "render/rect.h"
 
 struct level_idiom;

@@ -6,7 +6,7 @@
 
 #include <GL/gl.h>
 
-#include "render/vect.h"
+#include "physics/vect.h"
 
 // A 4 x 4 float matrix, column-major (row r, column c at m[4c + r]).
 struct GLmatrix {

@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "automata/automaton.h"
-#include "game/physics.h"
 #include "game/program.h"
+#include "physics/physics.h"
 #include "render/matrix.h"
 #include "ui/container.h"
 #include "ui/menu.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 #include "ui/widget.h"
 
 extern const float button_width;

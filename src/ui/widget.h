@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <string>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 
 class texture_slice;
 
