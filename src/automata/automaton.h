@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/controls.h"
+#include "shell/hooks.h"
 
 class automaton {
  public:
@@ -51,7 +52,6 @@ extern type_automaton* cli;       // the current text screen
 extern type_automaton* next_cli;  // a screen waiting to become current
 
 void newtype(type_automaton* screen);
-void BackOut();
 
 // The driver's passes, run by the per-frame update in this order.
 void automata_tick_pass();

@@ -3,13 +3,9 @@
 
 #include <stdint.h>
 
-#include "automata/automaton.h"
-#include "game/program.h"
 #include "physics/physics.h"
 #include "render/matrix.h"
-#include "ui/container.h"
-#include "ui/menu.h"
-#include "ui/widget.h"
+#include "shell/hooks.h"
 
 static void route_mouse_press(SDL_Event& event) {
   goOrtho();
@@ -33,8 +29,8 @@ void route_event(SDL_Event& event) {
     case SDL_QUIT:
       Quit(0);
     case SDL_KEYDOWN:
-      if (KeyboardControl::focus)
-        KeyboardControl::focus->key(event.key.keysym.unicode, event.key.keysym.sym);
+      if (ui_has_focus())
+        ui_focus_key(event.key.keysym.unicode, event.key.keysym.sym);
       else if (event.key.keysym.sym == SDLK_ESCAPE)
         BackOut();
       else if (event.key.keysym.sym == SDLK_F7)

@@ -7,13 +7,10 @@
 
 #include <GL/gl.h>
 
-#include "audio/mixer.h"
-#include "display/display.h"
-#include "game/program.h"
 #include "render/glstate.h"
 #include "render/shaders.h"
+#include "shell/hooks.h"
 #include "shell/platform.h"
-#include "texture/slice.h"
 
 int ticks = 0;
 int surfacew = 0, surfaceh = 0;
@@ -124,8 +121,7 @@ void Quit(int status) {
 void recreate_surface(bool windowed) {
   sdl_surface_init(windowed);
   initGLBasic();
-  for (auto& entry : texture_slice::reconstruct_registry)
-    if (entry.second) entry.second->construct();
+  reconstruct_textures();
 }
 
 void pause(bool p) {

@@ -9,6 +9,7 @@
 
 #include <lodepng.h>
 
+#include "shell/hooks.h"
 #include "shell/resource.h"
 #include "text/bombbox.h"
 
@@ -153,6 +154,11 @@ void texture_slice::construct() {
 
   reconstruct_registry[this] = this;
   constructed = true;
+}
+
+void reconstruct_textures() {
+  for (auto& entry : texture_slice::reconstruct_registry)
+    if (entry.second) entry.second->construct();
 }
 
 subtexture_slice* texture_slice::sub(float left, float top, float right, float bottom) {

@@ -84,9 +84,4 @@ class ScrollContainer : public ContainerBase {
   double windowHalfHeight() const;
 };
 
-// Point-query callbacks for a mouse press: a widget that takes it sets clickConnected.
-// data is the wheel notch count as an integer (0 for the middle button).
-void clicked(cpShape* shape, void* data);
-void wheeled(cpShape* shape, void* data);
-
 #endif

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "shell/hooks.h"
 #include "ui/container.h"
 #include "ui/widget.h"
 
@@ -41,8 +42,5 @@ class DoubleBound : public WheelControl {
   DoubleBound(double* target, double min, double max, double step);
   void changedIs() override;
 };
-
-// Builds or rebuilds the menu that was asked for.
-void program_interface();
 
 #endif

@@ -9,6 +9,14 @@
 
 bool clickConnected = false;
 KeyboardControl* KeyboardControl::focus = nullptr;
+
+bool ui_has_focus() {
+  return KeyboardControl::focus != nullptr;
+}
+
+void ui_focus_key(unsigned short unicode, SDLKey sym) {
+  if (KeyboardControl::focus) KeyboardControl::focus->key(unicode, sym);
+}
 texture_slice* iChecked = nullptr;
 texture_slice* iUnchecked = nullptr;
 

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "physics/physics.h"
+#include "shell/hooks.h"
 
 class texture_slice;
-
-extern bool clickConnected;  // the UI took the current event
 
 // The check-box icons, shared by every check box: loaded on first use, never freed.
 extern texture_slice* iChecked;
