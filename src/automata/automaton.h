@@ -7,7 +7,6 @@
 #include <list>
 #include <vector>
 
-#include "game/controls.h"
 #include "shell/hooks.h"
 
 class automaton {
@@ -34,12 +33,6 @@ class event_automaton : public automaton {
   void push() override;
   ~event_automaton() override {}
   virtual void input(SDL_Event& event);
-};
-
-class control_handler : public event_automaton {
- public:
-  control_record controls;
-  explicit control_handler(int device);
 };
 
 class type_automaton;

@@ -5,6 +5,10 @@
 
 #include "shell/shell.h"
 
+control_handler::control_handler(int device) {
+  controls.device = device;
+}
+
 control_record defaults[2];
 control_record file_defaults[2];
 std::string file_jnames[2];

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "automata/automaton.h"
+
 struct single_control {
   int32_t key = 0;      // SDL key symbol, 0 for none
   int32_t button = -1;  // joystick button, -1 for none
@@ -37,6 +39,13 @@ extern control_record file_defaults[2];  // mirror of the controls file
 extern std::string file_jnames[2];
 extern const int32_t controls_file_version;
 extern const char* controls_file_name;   // in the working directory
+
+// An automaton driven by one device's bindings: a player, or the binding capture.
+class control_handler : public event_automaton {
+ public:
+  control_record controls;
+  explicit control_handler(int device);
+};
 
 void save_controls();
 void load_controls();

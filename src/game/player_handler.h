@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "automata/automaton.h"
+#include "game/controls.h"
 #include "physics/vect.h"
 
 class player_info;
