@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "automata/type_automaton.h"
 #include "display/render_to_texture.h"
 #include "render/glstate.h"
 #include "render/matrix.h"
@@ -102,6 +103,7 @@ void display_init() {
   col40h = g.col40h;
   col40wp = g.col40wp;
   col40hp = g.col40hp;
+  type_render_set_font(col40, col40hp);
 
   if (gl2 && last_pcode != 2 * di->pixel_scale) {
     CreateFrameBuffer(rtt_slice, rtt_fb, rtt_rb);
