@@ -91,16 +91,16 @@ struct bare_frame {
     cpSpaceEachShape(
         spaces[0].space,
         [](cpShape* shape, void* data) {
-          walk* w = (walk*)data;
+          walk* job = (walk*)data;
           cpBody* body = cpShapeGetBody(shape);
           if (cpBodyGetType(body) == CP_BODY_TYPE_STATIC) return;  // walls are not drawn
           float corners[4][2];
           for (int i = 0; i < 4; i++) {
             cpVect p = cpvadd(cpPolyShapeGetVert(shape, i), cpBodyGetPosition(body));
-            corners[i][0] = (float)(w->sx * (p.x - w->camera.x));
-            corners[i][1] = (float)(w->sy * (p.y - w->camera.y));
+            corners[i][0] = (float)(job->sx * (p.x - job->camera.x));
+            corners[i][1] = (float)(job->sy * (p.y - job->camera.y));
           }
-          w->frame->quad(corners, 0xFF00FFFF, w->uv);
+          job->frame->quad(corners, 0xFF00FFFF, job->uv);
         },
         &w);
 

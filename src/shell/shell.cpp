@@ -124,6 +124,6 @@ void recreate_surface(bool windowed) {
   reconstruct_textures();
 }
 
-void pause(bool p) {
-  paused = p;
+void pause(bool on) {
+  paused = on;
 }

@@ -80,8 +80,8 @@ TEST_P(MatrixBothBackEnds, ScreenToGLMapsPixelsIntoUIUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MatrixBothBackEnds, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Glsl" : "FixedFunction";
+                         [](const ::testing::TestParamInfo<bool>& each) {
+                           return each.param ? "Glsl" : "FixedFunction";
                          });
 
 class Matrix : public ::testing::Test {

@@ -201,8 +201,8 @@ TEST_P(ColouredText, DrawsGlyphsNotBoxes) {
 INSTANTIATE_TEST_SUITE_P(Colours, ColouredText,
                          testing::Values(colour_case{"White", 1, 1, 1},
                                          colour_case{"Red", 1, 0, 0}),
-                         [](const testing::TestParamInfo<colour_case>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<colour_case>& each) {
+                           return each.param.name;
                          });
 
 TEST_F(Font, DrawTextLeavesBothMatricesAndItsPlaceIsTheWindowsOwn) {
