@@ -27,7 +27,8 @@ void route_event(SDL_Event& event) {
   clickConnected = false;
   switch (event.type) {
     case SDL_QUIT:
-      Quit(0);
+      Quit(0);  // does not return
+      break;
     case SDL_KEYDOWN:
       if (ui_has_focus())
         ui_focus_key(event.key.keysym.unicode, event.key.keysym.sym);

@@ -34,7 +34,7 @@ void sdl_surface_init(bool windowed);
 void initGL();
 void initGLBasic();
 void Loop();
-void Quit(int status) __attribute__((noreturn));
+[[noreturn]] void Quit(int status);
 void recreate_surface(bool windowed);
 void pause(bool paused);
 
