@@ -130,8 +130,8 @@ TEST_F(Matrix, EmulatedStacksAgreeWithOpenGL) {
     EXPECT_NEAR(projection[i], gl_projection[i], 1e-5 * (1 + fabs(gl_projection[i]))) << i;
     EXPECT_NEAR(modelview[i], gl_modelview[i], 1e-5 * (1 + fabs(gl_modelview[i]))) << i;
   }
-  EXPECT_TRUE(ctx->modelview.top->perspective);
-  EXPECT_FALSE(ctx->projection.top->perspective);
+  EXPECT_TRUE(glemu::ctx->modelview.top->perspective);
+  EXPECT_FALSE(glemu::ctx->projection.top->perspective);
 }
 
 TEST_F(Matrix, EveryOperationUploadsTheProductToAMatrixProgram) {

@@ -226,7 +226,7 @@ TEST_F(Font, DrawTextLeavesBothMatricesAndItsPlaceIsTheWindowsOwn) {
   GLint mode = 0;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
   EXPECT_EQ(GL_MODELVIEW, mode);
-  EXPECT_EQ((GLenum)GL_MODELVIEW, ctx->mode);
+  EXPECT_EQ((GLenum)GL_MODELVIEW, glemu::ctx->mode);
 
   EXPECT_EQ(plain.x0, under_camera.x0);
   EXPECT_EQ(plain.y0, under_camera.y0);
