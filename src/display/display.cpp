@@ -83,7 +83,7 @@ void display_init() {
   box_glow[1] = sprite(glow_page, "blur16");
   box_glow[2] = sprite(glow_page, "blur32");
 
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "english.png", 0, 0);
   col40 = new texture_slice;
   col40->texture = 0;  // nearest-neighbour magnification: the glyphs stay crisp

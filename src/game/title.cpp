@@ -31,7 +31,7 @@ void modeset_automaton::drawmode(int col, int row, bool bright) {
 }
 
 attract_automaton::attract_automaton() {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "body_attract.obj", 0, 0);
   load_text(path);
 }

@@ -19,7 +19,7 @@ int ui_font_size(int surface_h) {
 void text_init() {
   delete uiFont;
   uiFont = nullptr;
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "DroidSans.ttf", 0, 0);
   uiFont = new vell::FTTextureFont(path);
   // A face that did not open takes FTGL down on first use: nothing may touch it.

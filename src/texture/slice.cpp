@@ -106,7 +106,7 @@ void slice::load(const char* path) {
 }
 
 void slice::iload(const char* name) {
-  char path[512];
+  char path[resource_path_bytes];
   internalPathLiteral(path, name);
   load(path);
 }

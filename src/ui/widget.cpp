@@ -23,7 +23,7 @@ texture_slice* iUnchecked = nullptr;
 // Both icons are made together the first time a check box shows one. A fresh texture
 // name of 0 (not the smooth marker) keeps their pixels sharp when magnified.
 static texture_slice* load_icon(const char* name) {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, name, 0, 0);
   texture_slice* icon = new texture_slice;
   icon->load(path);
