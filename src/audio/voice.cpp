@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "audio/mixer.h"
+#include "shell/platform.h"
 
 voice_handle noise::hold() {
   if (!stop_flag) stop_flag = std::make_shared<std::atomic<bool>>(false);
@@ -71,7 +72,7 @@ notone::notone(int flags, int length, int step, int next_step, double amp)
 }
 
 void notone::stairstep() {
-  level = (random() / 2147483647.0) * 2 - 1;
+  level = (random() / random_top) * 2 - 1;
 }
 
 double notone::sample() {
