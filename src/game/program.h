@@ -8,12 +8,13 @@
 #include "physics/physics.h"
 #include "shell/hooks.h"
 
-extern bool want_ending;  // asks the update for the ending screen
-extern const uint32_t playerColor[4];
+extern bool want_ending;  // anyone sets it; the next program_update shows the ending screen
+extern const uint32_t playerColor[4];  // packed player colours; the level and the menu use them
 
+// program_init, to start the run over from the logo screen.
 void program_reinit();
 
-// The program's own bindings, before any controls file.
+// program_init, before the controls file is read: the program's own bindings.
 void set_default_bindings();
 
 #endif
