@@ -35,6 +35,7 @@ int match_next_shot(int frame);
 
 void game_stop();
 void game_reset();
+// The game never calls it.
 void game_start();
 
 #endif

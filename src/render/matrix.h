@@ -52,6 +52,7 @@ void tqTranslatef(float x, float y, float z);
 void tqScalef(float x, float y, float z);
 void tqRotatef(float angle, float x, float y, float z);  // degrees
 void tqOrtho(float left, float right, float bottom, float top, float near, float far);
+// The game never calls it.
 void tqFrustumf(float left, float right, float bottom, float top, float near, float far);
 
 // Uploads projection x model-view to the current program if it has the uniform.

@@ -29,6 +29,6 @@ void drawText(const std::string& s, double x, double y, double angle, bool centr
 
 float textWidth(const std::string& s);   // in UI units
 float textHeight(const std::string& s);  // one line, in UI units
-float centerOff(const char* s);          // half the width, in pixels
+float centerOff(const char* s);          // half the width, in pixels; the game never calls it
 
 #endif
