@@ -105,8 +105,8 @@ std::map<std::string, double> shares(const std::string& data, const std::string&
       continue;
     std::string name = dso;
     auto among = [&name](std::initializer_list<const char*> parts) {
-      for (const char* part : parts)
-        if (name.find(part) != std::string::npos) return true;
+      for (const char* piece : parts)
+        if (name.find(piece) != std::string::npos) return true;
       return false;
     };
     std::string kind = "other";

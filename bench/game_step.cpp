@@ -33,11 +33,11 @@ population count_bullets() {
   cp53SpaceEachShape(
       spaces[0].space,
       [](cpShape* shape, void* data) {
-        population* p = (population*)data;
+        population* pop = (population*)data;
         live_info* e = (live_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape));
         if (!e || e->collision_type != CT_BULLET || static_cast<block_info*>(e)->doomed) return;
-        if (!p->oldest) p->oldest = shape;
-        p->bullets++;
+        if (!pop->oldest) pop->oldest = shape;
+        pop->bullets++;
       },
       &p);
   return p;

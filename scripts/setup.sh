@@ -35,4 +35,6 @@ build="$root/build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+# The tests build with warnings as errors, so that a new warning fails them.
+[ "${1:-}" = "--tests" ] && cmake -B "$build" -DVELL_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -180,10 +180,10 @@ int arena_bullets_inside() {
   cp53SpaceEachShape(
       spaces[0].space,
       [](cpShape* shape, void* data) {
-        count* c = (count*)data;
+        count* into = (count*)data;
         if (cp53ShapeGetCollisionType(shape) == CT_BULLET &&
-            cpBBContainsBB(c->walls, cp53ShapeGetBB(shape)))
-          c->n++;
+            cpBBContainsBB(into->walls, cp53ShapeGetBB(shape)))
+          into->n++;
       },
       &c);
   return c.n;

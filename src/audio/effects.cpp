@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "audio/mixer.h"
+#include "shell/platform.h"
 
 static void start(noise* voice) {
   (new bgaudio{voice, false, true, voice_handle()})->insert();
@@ -29,7 +30,7 @@ void am_drop2(int f) {
 }
 
 notone* get_kash(int f) {
-  int step = (int)(random() / 2147483647.0 * 30 + 1);  // drawn before the first level
+  int step = (int)(random() / random_top * 30 + 1);  // drawn before the first level
   return new notone(f, 5000, step, 5000 - step, 0.1);
 }
 

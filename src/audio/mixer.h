@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/voice.h"
+#include "shell/hooks.h"
 
 // A start request. A transient one is deleted by the mixer once it has taken the voice;
 // a long-lived one stays with its holder, who may stop its voice later.
@@ -46,9 +47,6 @@ extern FILE* audiolog;   // when set, every finished buffer is appended to it
 // Long-lived requests that bgaudio_reset stops (main thread).
 extern std::vector<bgaudio*> bgaudio_loose;
 void bgaudio_reset();
-
-void audio_init();
-void audio_callback(void* userdata, uint8_t* buffer, int length_in_bytes);
 
 // Raises the kill request: every sound playing or queued so far is dropped at the next
 // buffer (main thread).

@@ -27,7 +27,7 @@ static int read_raw(const char* path, int16_t** raw) {
 }
 
 double* audio_load(const char* name, int* count, bool skip, double gain) {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, name, 0, 0);
   int16_t* raw = nullptr;
   int n = skip ? 0 : read_raw(path, &raw);
@@ -43,7 +43,7 @@ void sample_populate(const char* sample_name, bool skip, const char* index_name,
   int count = 0;
   double* samples = audio_load(sample_name, &count, skip, 1.0);
   size_t kept = 0;
-  char path[512];
+  char path[resource_path_bytes];
   FILE* index = nullptr;
   if (count > 0) {
     internalPath(path, index_name, 0, 0);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "audio/mixer.h"
+#include "shell/platform.h"
 
 voice_handle noise::hold() {
   if (!stop_flag) stop_flag = std::make_shared<std::atomic<bool>>(false);

@@ -41,10 +41,6 @@ void event_automaton::push() {
 
 void event_automaton::input(SDL_Event&) {}
 
-control_handler::control_handler(int device) {
-  controls.device = device;
-}
-
 void newtype(type_automaton* screen) {
   if (cli) cli->die();
   cli = screen;

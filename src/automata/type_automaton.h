@@ -30,6 +30,12 @@ class type_automaton : public event_automaton {
   virtual void BackOut();
 };
 
+class texture_slice;
+// The font page the text screens draw with, and the screen's height as a fraction of
+// the window's, which sets the cell size; display_init hands both over once it has
+// loaded the page and measured the window. Until then screens draw untextured.
+void type_render_set_font(texture_slice* font, double screen_height);
+
 // Appends the quad of cell (col, row) showing glyph ch to list's textured pile.
 struct draw_all;
 void clipush(draw_all& list, int col, int row, unsigned char ch, unsigned int colour);

@@ -1,12 +1,19 @@
 // How a text screen draws itself, and the page editor.
 #include "automata/type_automaton.h"
 
-#include "display/display.h"
 #include "render/pile.h"
 #include "texture/slice.h"
 
+static texture_slice* type_font = nullptr;
+static double type_screen_height = 0;
+
+void type_render_set_font(texture_slice* font, double screen_height) {
+  type_font = font;
+  type_screen_height = screen_height;
+}
+
 void clipush(draw_all& list, int col, int row, unsigned char ch, unsigned int colour) {
-  double h = col40hp;
+  double h = type_screen_height;
   double w = h * 7 / 96;
   double d = -h / 12;
   double x0 = -20 * w + col * w;
@@ -24,7 +31,7 @@ void type_automaton::draw() {
       int i = row * text_columns + col;
       if (text[i] != 0x20) clipush(scratch[0], col, row, text[i], colour[i]);
     }
-  scratch[0].texture = col40 ? col40->texture : 0;
+  scratch[0].texture = type_font ? type_font->texture : 0;
   scratch[0].has_color = true;
   display_arrays(0, false);
 }

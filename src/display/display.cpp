@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "automata/type_automaton.h"
 #include "display/render_to_texture.h"
 #include "render/glstate.h"
 #include "render/matrix.h"
@@ -82,7 +83,7 @@ void display_init() {
   box_glow[1] = sprite(glow_page, "blur16");
   box_glow[2] = sprite(glow_page, "blur32");
 
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "english.png", 0, 0);
   col40 = new texture_slice;
   col40->texture = 0;  // nearest-neighbour magnification: the glyphs stay crisp
@@ -102,6 +103,7 @@ void display_init() {
   col40h = g.col40h;
   col40wp = g.col40wp;
   col40hp = g.col40hp;
+  type_render_set_font(col40, col40hp);
 
   if (gl2 && last_pcode != 2 * di->pixel_scale) {
     CreateFrameBuffer(rtt_slice, rtt_fb, rtt_rb);

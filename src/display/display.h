@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "render/rect.h"
+#include "shell/hooks.h"
 #include "texture/atlas.h"
 
 struct display_idiom {
@@ -49,12 +50,5 @@ struct display_geometry {
   double col40wp, col40hp;
 };
 display_geometry display_geometry_for(int surface_w, int surface_h);
-
-// Hides the cursor, resets the GL state caches and matrix stack, loads the UI font,
-// the atlases and the text-screen font, sets the clear colour to black and works out
-// the geometry above; on the GLSL back end it also builds the render-to-texture target.
-// A missing data file ends in its fatal screen.
-void display_init();
-void display();
 
 #endif

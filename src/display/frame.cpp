@@ -17,6 +17,7 @@
 #include "render/immediate.h"
 #include "render/matrix.h"
 #include "render/pile.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 #include "text/font.h"
 #include "ui/drawbutton.h"
@@ -98,7 +99,7 @@ void reset_arrays() {
 
 uint32_t randomColor() {
   uint32_t c = 0xFF000000;
-  for (int shift : {16, 8, 0}) c |= ((uint32_t)(int)((random() / 2147483647.0) * 255) & 0xFF) << shift;
+  for (int shift : {16, 8, 0}) c |= ((uint32_t)(int)((random() / random_top) * 255) & 0xFF) << shift;
   return c;
 }
 

@@ -13,6 +13,6 @@ void display_active(void* shape, void* data);
 // Lists 0 and 1 of scratch, then the wrap-around copies for p.
 void draw_all_arrays(player_handler* p);
 void reset_arrays();
-uint32_t randomColor();
+uint32_t randomColor();  // the game never calls it
 
 #endif

@@ -7,6 +7,10 @@
 #include "shell/bounded_file.h"
 #include "shell/shell.h"
 
+control_handler::control_handler(int device) {
+  controls.device = device;
+}
+
 control_record defaults[2];
 control_record file_defaults[2];
 std::string file_jnames[2];

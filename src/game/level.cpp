@@ -233,7 +233,7 @@ void map_init() {
   delete li;
   li = load_svg(name, &spaces[0]);
   if (!li) {
-    char path[512];
+    char path[resource_path_bytes];
     liveInternalPath(path, name, 0, 0);
     if (path[0]) li = load_svg(path, &spaces[0]);
   }

@@ -52,7 +52,7 @@ void failure_automaton::BackOut() {
 }
 
 dismiss_automaton::dismiss_automaton() {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "body_etc.obj", 0, 0);
   load_text(path);
 }

@@ -8,10 +8,11 @@
 #include "game/player_handler.h"
 #include "game/program.h"
 #include "game/world.h"
+#include "shell/platform.h"
 
 vell_automaton::vell_automaton() {
   score[0] = score[1] = 0;
-  period = 80;
+  period = ticks_per_second;
   phase = MATCH_READY;
 }
 
@@ -31,15 +32,15 @@ std::string match_result_text(const int scores[2], int* column) {
 }
 
 int match_next_shot(int frame) {
-  double r = frame / (80 * bullet_period_maxout);
+  double r = frame / (ticks_per_second * bullet_period_maxout);
   double m = r < 1 ? r : 1;
   double interval = bullet_period_start - (bullet_period_start - bullet_period_end) *
                                               (1 - pow(1 - m, bullet_period_curve));
-  return (int)(frame + 80 * interval);
+  return (int)(frame + ticks_per_second * interval);
 }
 
 void vell_automaton::shoot() {
-  double t = random_spray ? random() / 2147483647.0 : (frame / 80.0) * 0.25;
+  double t = random_spray ? random() / random_top : (frame / (double)ticks_per_second) * 0.25;
   double a = sin(2 * M_PI * t * aim_period_factor[side] + aim_period_phase[side]) *
                  aim_period_swing + aim_period_offset;
   double s = wallsize.hw / (double)0.0125f;
@@ -56,7 +57,7 @@ void vell_automaton::write_text() {
   set(25, 1, std::to_string(score[1]), false);
   int seconds = 0;
   if (phase == MATCH_READY) seconds = (int)match_length;
-  else if (phase == MATCH_PLAY) seconds = (period - frame) / 80;
+  else if (phase == MATCH_PLAY) seconds = (period - frame) / ticks_per_second;
   set(19, 22, match_clock_text(seconds), false);
   if (phase != MATCH_RESULT) return;
   int column;
@@ -68,13 +69,9 @@ void vell_automaton::write_text() {
 
 void vell_automaton::tick() {
   if (phase == MATCH_FINISHED) return;
-  frame++;
-  if (period >= 0 && frame > period) {
-    phase++;
-    frame = 0;
-  }
+  automaton::tick();
   if (frame == 0) {
-    if (phase == MATCH_PLAY) period = (int)(80.0 * match_length);
+    if (phase == MATCH_PLAY) period = (int)(ticks_per_second * match_length);
     if (phase == MATCH_RESULT) {
       period = -1;
       game_halt = true;

@@ -8,6 +8,8 @@
 #include "game/match_state.h"
 #include "game/title.h"
 
+const int ticks_per_second = 80;  // game steps in one second of play
+
 enum { MATCH_READY = 0, MATCH_PLAY = 1, MATCH_RESULT = 2, MATCH_FINISHED = 4 };
 
 class vell_automaton : public modeset_automaton {
@@ -33,6 +35,7 @@ int match_next_shot(int frame);
 
 void game_stop();
 void game_reset();
+// The game never calls it.
 void game_start();
 
 #endif

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "automata/automaton.h"
-#include "render/vect.h"
+#include "game/controls.h"
+#include "physics/vect.h"
 
 class player_info;
 

@@ -28,7 +28,7 @@ void set_default_bindings() {
 }
 
 void program_init() {
-  uiSpace = cpSpaceNew();
+  uiSpace = cp53SpaceNew();
   set_default_bindings();
   file_defaults[0].device = DEVICE_NEVER_SET;
   file_defaults[1].device = DEVICE_NEVER_SET;

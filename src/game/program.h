@@ -1,27 +1,20 @@
-// The game's hooks: what the shell calls at start, every frame and for every event.
+// The program: the game's own state beside the hooks it gives the shell (shell/hooks.h).
 #ifndef VELL_PROGRAM_H
 #define VELL_PROGRAM_H
 
 #include <SDL.h>
 #include <stdint.h>
 
-#include "game/physics.h"
+#include "physics/physics.h"
+#include "shell/hooks.h"
 
-extern bool game_halt;    // F7: only the automata run
-extern bool want_ending;  // asks the update for the ending screen
-extern int want_menu;     // a player (0 or 1) asks for the control menu; -1 none
-extern cpSpace* uiSpace;  // hit boxes of every widget
-extern const uint32_t playerColor[4];
+extern bool want_ending;  // anyone sets it; the next program_update shows the ending screen
+extern const uint32_t playerColor[4];  // packed player colours; the level and the menu use them
 
-void program_init();
+// program_init, to start the run over from the logo screen.
 void program_reinit();
-void program_update();
-void program_eventkey(SDL_Event& event);
-void program_eventjoy(SDL_Event& event);
-void program_eventmouse(SDL_Event& event);
-void AboutToQuit();
 
-// The program's own bindings, before any controls file.
+// program_init, before the controls file is read: the program's own bindings.
 void set_default_bindings();
 
 #endif

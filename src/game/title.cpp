@@ -24,14 +24,14 @@ void modeset_automaton::input(SDL_Event& event) {
 }
 
 void modeset_automaton::drawmode(int col, int row, bool bright) {
-  std::string text = bright ? "MODE:  1 / 2 / 3" : "mode: 1 / 2 / 3";
+  std::string line = bright ? "MODE:  1 / 2 / 3" : "mode: 1 / 2 / 3";
   size_t digit = (bright ? 7 : 6) + 4 * game_mode;
-  if (digit < text.size()) text[digit] = (char)(text[digit] | 0x80);
-  set(col, row, text, false);
+  if (digit < line.size()) line[digit] = (char)(line[digit] | 0x80);
+  set(col, row, line, false);
 }
 
 attract_automaton::attract_automaton() {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "body_attract.obj", 0, 0);
   load_text(path);
 }

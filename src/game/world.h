@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <vector>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 #include "render/rect.h"
 
 struct level_idiom;
@@ -98,17 +98,20 @@ block_info* make_block(spaceinfo* s, level_idiom* li, cpRect r, cpVect velocity,
                        unsigned colour);
 live_info* make_slider(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
 void make_sep(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
+// make_button and make_exit: the game never calls them.
 void make_button(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
 void make_exit(spaceinfo* s, level_idiom* li, cpRect r, unsigned colour);
 
 // Pre-solve handlers: true lets the contact act, false ignores it for this step.
 cpBool blockHitsWall(cpArbiter* arb, cpSpace* space, void* data);
 cpBool blockHitsPlayer(cpArbiter* arb, cpSpace* space, void* data);
+// firstArgIsSwitch and triggerEnding: the game never calls them.
 cpBool firstArgIsSwitch(cpArbiter* arb, cpSpace* space, void* data);
 cpBool triggerEnding(cpArbiter* arb, cpSpace* space, void* data);
 
 // Bullet drag: the point-query callback that picks the bullet (mask: collision types),
-// and the velocity function that pulls a dragged bullet to its target.
+// and the velocity function that pulls a dragged bullet to its target. The game never
+// calls mouseDownOnShape.
 void mouseDownOnShape(cpShape* shape, void* mask);
 void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
 

@@ -10,8 +10,10 @@
 
 const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-static __GLcontextRec context;
-__GLcontextRec* ctx = &context;
+namespace glemu {
+
+static gl_context context;
+gl_context* ctx = &context;
 
 #define A(row, col) a[(col) * 4 + (row)]
 #define B(row, col) b[(col) * 4 + (row)]
@@ -168,11 +170,11 @@ static void free_matrix_stack(gl_matrix_stack* stack) {
   stack->capacity = 0;
 }
 
-static void _mesa_init_transform(__GLcontextRec* c) {
+static void _mesa_init_transform(gl_context* c) {
   c->mode = GL_MODELVIEW;
 }
 
-static void _mesa_init_matrix(__GLcontextRec* c) {
+static void _mesa_init_matrix(gl_context* c) {
   // Fresh stacks on a second start; the first finds the static context zeroed.
   free_matrix_stack(&c->modelview);
   free_matrix_stack(&c->projection);
@@ -233,78 +235,80 @@ static void _mesa_Frustum(float left, float right, float bottom, float top, floa
   _math_matrix_frustum(ctx->current->top, left, right, bottom, top, near, far);
 }
 
+}  // namespace glemu
+
 void mesa_sync() {
   if (p->uniform[1] == s_invalid) return;
   float mvp[16];
-  matmul4(mvp, ctx->projection.top->m, ctx->modelview.top->m);
+  glemu::matmul4(mvp, glemu::ctx->projection.top->m, glemu::ctx->modelview.top->m);
   glUniformMatrix4fv(p->uniform[1], 1, GL_FALSE, mvp);
 }
 
 // The tq calls: OpenGL's stacks on the fixed-function back end, the emulated ones on GLSL.
 
 void tqMatrixInit() {
-  _mesa_init_transform(ctx);
-  _mesa_init_matrix(ctx);
+  glemu::_mesa_init_transform(glemu::ctx);
+  glemu::_mesa_init_matrix(glemu::ctx);
 }
 
 void tqMatrixMode(unsigned int mode) {
   if (!gl2) return glMatrixMode(mode);
-  _mesa_MatrixMode(mode);
+  glemu::_mesa_MatrixMode(mode);
   mesa_sync();
 }
 
 void tqPushMatrix() {
   if (!gl2) return glPushMatrix();
-  _mesa_PushMatrix();
+  glemu::_mesa_PushMatrix();
   mesa_sync();
 }
 
 void tqPopMatrix() {
   if (!gl2) return glPopMatrix();
-  _mesa_PopMatrix();
+  glemu::_mesa_PopMatrix();
   mesa_sync();
 }
 
 void tqLoadIdentity() {
   if (!gl2) return glLoadIdentity();
-  _mesa_LoadIdentity();
+  glemu::_mesa_LoadIdentity();
   mesa_sync();
 }
 
 void tqTranslatef(float x, float y, float z) {
   if (!gl2) return glTranslatef(x, y, z);
-  _mesa_Translatef(x, y, z);
+  glemu::_mesa_Translatef(x, y, z);
   mesa_sync();
 }
 
 void tqScalef(float x, float y, float z) {
   if (!gl2) return glScalef(x, y, z);
-  _mesa_Scalef(x, y, z);
+  glemu::_mesa_Scalef(x, y, z);
   mesa_sync();
 }
 
 void tqRotatef(float angle, float x, float y, float z) {
   if (!gl2) return glRotatef(angle, x, y, z);
-  _mesa_Rotatef(angle, x, y, z);
+  glemu::_mesa_Rotatef(angle, x, y, z);
   mesa_sync();
 }
 
 void tqOrtho(float left, float right, float bottom, float top, float near, float far) {
   if (!gl2) return glOrtho(left, right, bottom, top, near, far);
-  _mesa_Ortho(left, right, bottom, top, near, far);
+  glemu::_mesa_Ortho(left, right, bottom, top, near, far);
   mesa_sync();
 }
 
 void tqFrustumf(float left, float right, float bottom, float top, float near, float far) {
   if (!gl2) return glFrustum(left, right, bottom, top, near, far);
-  _mesa_Frustum(left, right, bottom, top, near, far);
+  glemu::_mesa_Frustum(left, right, bottom, top, near, far);
   mesa_sync();
 }
 
 void tqMatrixFetch(float* projection, float* modelview, int* viewport) {
   if (gl2) {
-    if (projection) memcpy(projection, ctx->projection.top->m, sizeof Identity);
-    if (modelview) memcpy(modelview, ctx->modelview.top->m, sizeof Identity);
+    if (projection) memcpy(projection, glemu::ctx->projection.top->m, sizeof Identity);
+    if (modelview) memcpy(modelview, glemu::ctx->modelview.top->m, sizeof Identity);
   } else {
     if (projection) glGetFloatv(GL_PROJECTION_MATRIX, projection);
     if (modelview) glGetFloatv(GL_MODELVIEW_MATRIX, modelview);

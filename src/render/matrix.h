@@ -6,7 +6,11 @@
 
 #include <GL/gl.h>
 
-#include "render/vect.h"
+#include "physics/vect.h"
+
+// The emulated stacks of the GLSL back end, in a namespace of their own: they keep the
+// names of the GL implementation they follow.
+namespace glemu {
 
 // A 4 x 4 float matrix, column-major (row r, column c at m[4c + r]).
 struct GLmatrix {
@@ -23,7 +27,7 @@ struct gl_matrix_stack {
   GLmatrix* top;    // stack + depth: the matrix every operation changes
 };
 
-struct __GLcontextRec {
+struct gl_context {
   gl_matrix_stack modelview;   // capacity 10
   gl_matrix_stack projection;  // capacity 10
   gl_matrix_stack texture;     // capacity 0: can never be selected
@@ -31,7 +35,10 @@ struct __GLcontextRec {
   GLenum mode;                 // the recorded matrix mode
 };
 
-extern __GLcontextRec* ctx;
+extern gl_context* ctx;
+
+}  // namespace glemu
+
 extern const float Identity[16];
 
 // Builds the emulated stacks (on either back end): identities, depth 0, model-view mode.
@@ -45,6 +52,7 @@ void tqTranslatef(float x, float y, float z);
 void tqScalef(float x, float y, float z);
 void tqRotatef(float angle, float x, float y, float z);  // degrees
 void tqOrtho(float left, float right, float bottom, float top, float near, float far);
+// The game never calls it.
 void tqFrustumf(float left, float right, float bottom, float top, float near, float far);
 
 // Uploads projection x model-view to the current program if it has the uniform.

@@ -13,8 +13,8 @@
 #include <stdint.h>
 #include <vector>
 
+#include "physics/vect.h"
 #include "render/rect.h"
-#include "render/vect.h"
 
 class subtexture_slice;
 

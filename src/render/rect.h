@@ -2,7 +2,7 @@
 #ifndef VELL_RECT_H
 #define VELL_RECT_H
 
-#include "render/vect.h"
+#include "physics/vect.h"
 
 struct cpRect {
   double x, y;    // centre

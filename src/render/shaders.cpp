@@ -72,7 +72,7 @@ void progpack::init(single_shader& vs, single_shader& fs, const char*) {
 }
 
 std::string string_from_internal(std::string name) {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, name.c_str(), 0, 0);
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -3,13 +3,9 @@
 
 #include <stdint.h>
 
-#include "automata/automaton.h"
-#include "game/physics.h"
-#include "game/program.h"
+#include "physics/physics.h"
 #include "render/matrix.h"
-#include "ui/container.h"
-#include "ui/menu.h"
-#include "ui/widget.h"
+#include "shell/hooks.h"
 
 static void route_mouse_press(SDL_Event& event) {
   goOrtho();
@@ -31,12 +27,13 @@ void route_event(SDL_Event& event) {
   clickConnected = false;
   switch (event.type) {
     case SDL_QUIT:
-      Quit(0);
+      Quit(0);  // does not return
+      break;
     case SDL_KEYDOWN:
       // An open menu keeps key-downs from the screen under it; key-ups still go to
       // everyone, so no controller is left holding a key.
-      if (KeyboardControl::focus)
-        KeyboardControl::focus->key(event.key.keysym.unicode, event.key.keysym.sym);
+      if (ui_has_focus())
+        ui_focus_key(event.key.keysym.unicode, event.key.keysym.sym);
       else if (event.key.keysym.sym == SDLK_ESCAPE && menu_open())
         close_menu();
       else if (event.key.keysym.sym == SDLK_ESCAPE)

@@ -1,9 +1,7 @@
 // The paced frame loop: draw after more than 12 ms, sleep when 10 ms or less have passed.
 #include "shell/shell.h"
 
-#include "display/display.h"
-#include "game/program.h"
-#include "ui/menu.h"
+#include "shell/hooks.h"
 
 loop_action loop_decide(int32_t since, int* sleep_ms) {
   if (since > 12) return LOOP_DRAW;

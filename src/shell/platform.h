@@ -17,4 +17,7 @@ const char* platform_resource_dir();
 void platform_request_swap_interval();
 void platform_set_swap_interval();
 
+// The largest value random() returns: random() / random_top is a fraction in [0, 1].
+const double random_top = 2147483647.0;
+
 #endif

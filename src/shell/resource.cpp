@@ -8,9 +8,9 @@
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 void internalPath(char* out, const char* name, int a, int b) {
-  char formatted[512];
+  char formatted[resource_path_bytes];
   snprintf(formatted, sizeof formatted, name, a, b);
-  char path[512];
+  char path[resource_path_bytes];
   out[0] = 0;
   if (!platform_resource_path(formatted, path, sizeof path)) {
     printf("NOT FOUND %s\n", formatted);

@@ -7,14 +7,10 @@
 
 #include <GL/gl.h>
 
-#include "audio/mixer.h"
-#include "display/display.h"
-#include "game/program.h"
 #include "render/glstate.h"
 #include "render/shaders.h"
+#include "shell/hooks.h"
 #include "shell/platform.h"
-#include "text/font.h"
-#include "texture/slice.h"
 
 int ticks = 0;
 int surfacew = 0, surfaceh = 0;
@@ -134,11 +130,10 @@ void recreate_surface(bool windowed) {
   sdl_surface_init(windowed);
   initGLBasic();
   rinseGl();  // the records describe the old context
-  for (auto& entry : texture_slice::reconstruct_registry)
-    if (entry.second) entry.second->construct();
-  if (uiFont) initFont(ui_font_size(surfaceh));
+  reconstruct_textures();
+  resizeUiFont(surfaceh);
 }
 
-void pause(bool p) {
-  paused = p;
+void pause(bool on) {
+  paused = on;
 }

@@ -15,9 +15,9 @@ struct joystick {
 extern int ticks;                 // game steps since start; program_update advances it
 extern int surfacew, surfaceh;    // window surface size in pixels
 extern double aspect;             // surfaceh / surfacew
-extern int fullscreenw, fullscreenh;
-extern uint32_t sdlTime, lastSdlTime;
-extern int32_t sinceLastFrame;
+extern int fullscreenw, fullscreenh;   // the desktop mode, read once by sdl_init
+extern uint32_t sdlTime, lastSdlTime;  // SDL ticks now and at the last drawn frame, in ms
+extern int32_t sinceLastFrame;         // sdlTime - lastSdlTime, set each pass of the loop
 extern std::vector<joystick> joysticks;                   // by SDL device index
 extern std::unordered_map<std::string, int> joysticks_by_name;
 
@@ -28,14 +28,26 @@ struct saved_options {
 extern saved_options savedOptions;
 extern const unsigned char* const optWindow;
 
+// main, once: starts SDL, the window, GL and the program, then runs the loop.
 extern "C" int SDL_main(int argc, char** argv);
+// SDL_main, once: the window, the audio stream (ends the run if it cannot open), the
+// joysticks.
 void sdl_init();
+// sdl_init and recreate_surface: sets the video mode and the window geometry above; a
+// mode that cannot be set ends the run with status 2.
 void sdl_surface_init(bool windowed);
+// SDL_main, once: the fixed-function back end, blending, then display_init.
 void initGL();
+// initGL and recreate_surface: the GL state every context starts with.
 void initGLBasic();
+// SDL_main, last: draws and routes events until Quit.
 void Loop();
-void Quit(int status) __attribute__((noreturn));
+// The one exit, from anywhere: SDL_Quit, then AboutToQuit, then exit(status).
+[[noreturn]] void Quit(int status);
+// Kept for a display-mode switch: a new surface, then every texture rebuilt. The game
+// never calls it.
 void recreate_surface(bool windowed);
+// Records a pause request. The game never calls it.
 void pause(bool paused);
 
 // What one pass of the loop does, given the milliseconds since the last drawn frame.

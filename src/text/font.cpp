@@ -19,7 +19,7 @@ int ui_font_size(int surface_h) {
 void text_init() {
   delete uiFont;
   uiFont = nullptr;
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, "DroidSans.ttf", 0, 0);
   uiFont = new vell::FTTextureFont(path);
   // A face that did not open takes FTGL down on first use: nothing may touch it.
@@ -37,6 +37,10 @@ void initFont(int size) {
 
 void dropFontAtlases() {
   if (uiFont) uiFont->FaceSize(uiFont->FaceSize(), 72);
+}
+
+void resizeUiFont(int window_height) {
+  if (uiFont) initFont(ui_font_size(window_height));
 }
 
 static float box_width(const char* s) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shell/hooks.h"  // dropFontAtlases, resizeUiFont
+
 extern FTFont* uiFont;       // a texture font on "DroidSans.ttf"; null until text_init
 extern float uiFontHeight;   // its line height in pixels at the current size
 
@@ -15,9 +17,6 @@ extern float uiFontHeight;   // its line height in pixels at the current size
 void text_init();
 // Face size in pixels; refreshes uiFontHeight.
 void initFont(int size);
-// Deletes the atlases of uiFont (if any) and forgets its glyphs, which the next text
-// drawn makes again: for a GL context that is about to go.
-void dropFontAtlases();
 // The face size for a window surface_h pixels high: 18 pixels per 800, truncated,
 // never below 16.
 int ui_font_size(int surface_h);
@@ -32,6 +31,6 @@ void drawText(const std::string& s, double x, double y, double angle, bool centr
 
 float textWidth(const std::string& s);   // in UI units
 float textHeight(const std::string& s);  // one line, in UI units
-float centerOff(const char* s);          // half the width, in pixels
+float centerOff(const char* s);          // half the width, in pixels; the game never calls it
 
 #endif

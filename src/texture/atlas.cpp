@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "shell/resource.h"
 #include "shell/xmlfile.h"
 #include "text/bombbox.h"
 
@@ -53,7 +54,7 @@ bool atlas_read_dictionary(const char* path, std::vector<atlas_page>* pages) {
 
 atlas_map atlas_load(std::string path) {
   atlas_map atlases(100);
-  char resolved[512];
+  char resolved[resource_path_bytes];
   internalPathLiteral(resolved, path.c_str());
   std::vector<atlas_page> pages;
   if (!atlas_read_dictionary(resolved, &pages)) FileBombBox(resolved);
@@ -62,7 +63,7 @@ atlas_map atlas_load(std::string path) {
     texture_atlas* atlas = new texture_atlas;
     atlases[page.filename] = atlas;
 
-    char page_path[512];
+    char page_path[resource_path_bytes];
     internalPathLiteral(page_path, page.filename.c_str());
     atlas->slice = new texture_slice;
     atlas->slice->consume(page_path, false);

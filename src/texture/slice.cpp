@@ -9,6 +9,7 @@
 
 #include <lodepng.h>
 
+#include "shell/hooks.h"
 #include "shell/resource.h"
 #include "text/bombbox.h"
 
@@ -105,7 +106,7 @@ void slice::load(const char* path) {
 }
 
 void slice::iload(const char* name) {
-  char path[512];
+  char path[resource_path_bytes];
   internalPathLiteral(path, name);
   load(path);
 }
@@ -156,6 +157,11 @@ void texture_slice::construct() {
 
   reconstruct_registry[this] = this;
   constructed = true;
+}
+
+void reconstruct_textures() {
+  for (auto& entry : texture_slice::reconstruct_registry)
+    if (entry.second) entry.second->construct();
 }
 
 subtexture_slice* texture_slice::sub(float left, float top, float right, float bottom) {

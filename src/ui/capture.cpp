@@ -3,7 +3,6 @@
 #include <math.h>
 
 #include "game/program.h"
-#include "ui/keyname.h"
 #include "ui/menu.h"
 
 const char* const action_names[BIND_COUNT] = {

@@ -4,6 +4,7 @@
 #define VELL_CAPTURE_H
 
 #include "automata/automaton.h"
+#include "game/controls.h"
 #include "ui/widget.h"
 
 class MiscButton;

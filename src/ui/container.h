@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 #include "ui/widget.h"
 
 extern const float button_width;
@@ -83,10 +83,5 @@ class ScrollContainer : public ContainerBase {
  private:
   double windowHalfHeight() const;
 };
-
-// Point-query callbacks for a mouse press: a widget that takes it sets clickConnected.
-// data is the wheel notch count as an integer (0 for the middle button).
-void clicked(cpShape* shape, void* data);
-void wheeled(cpShape* shape, void* data);
 
 #endif

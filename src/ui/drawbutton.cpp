@@ -41,7 +41,7 @@ static void draw_box(cpShape* shape, const ControlBase* w) {
 
 void drawButton(void* s, void*) {
   cpShape* shape = (cpShape*)s;
-  const ControlBase* w = (const ControlBase*)cpShapeGetUserData(shape);
+  const ControlBase* w = (const ControlBase*)cp53ShapeGetUserData(shape);
   if (!w || w->hidden) return;
   if (w->boxed) draw_box(shape, w);
 

@@ -3,10 +3,9 @@
 #ifndef VELL_MENU_H
 #define VELL_MENU_H
 
-#include <SDL.h>
-
 #include <vector>
 
+#include "shell/hooks.h"
 #include "ui/container.h"
 #include "ui/widget.h"
 
@@ -43,17 +42,5 @@ class DoubleBound : public WheelControl {
   DoubleBound(double* target, double min, double max, double step);
   void changedIs() override;
 };
-
-// Builds or rebuilds the menu that was asked for. While a menu shows, the mouse cursor
-// is visible and the text screen underneath is hidden.
-void program_interface();
-
-// Opens the device screen for a player (0 or 1), in place of any menu showing.
-void open_menu(int player);
-// Clears the menu, ending a capture still waiting for input.
-void close_menu();
-bool menu_open();
-// A key-down while a menu is open: only a running binding capture sees it.
-void menu_eventkey(SDL_Event& event);
 
 #endif

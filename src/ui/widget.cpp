@@ -9,13 +9,21 @@
 
 bool clickConnected = false;
 KeyboardControl* KeyboardControl::focus = nullptr;
+
+bool ui_has_focus() {
+  return KeyboardControl::focus != nullptr;
+}
+
+void ui_focus_key(unsigned short unicode, SDLKey sym) {
+  if (KeyboardControl::focus) KeyboardControl::focus->key(unicode, sym);
+}
 texture_slice* iChecked = nullptr;
 texture_slice* iUnchecked = nullptr;
 
 // Both icons are made together the first time a check box shows one. A fresh texture
 // name of 0 (not the smooth marker) keeps their pixels sharp when magnified.
 static texture_slice* load_icon(const char* name) {
-  char path[512];
+  char path[resource_path_bytes];
   internalPath(path, name, 0, 0);
   texture_slice* icon = new texture_slice;
   icon->load(path);

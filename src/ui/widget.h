@@ -6,11 +6,10 @@
 #include <stdint.h>
 #include <string>
 
-#include "game/physics.h"
+#include "physics/physics.h"
+#include "shell/hooks.h"
 
 class texture_slice;
-
-extern bool clickConnected;  // the UI took the current event
 
 // The check-box icons, shared by every check box: loaded on first use, never freed.
 extern texture_slice* iChecked;
@@ -101,7 +100,8 @@ class CheckControl : public ControlBase {
 std::string doubleToString(double v);
 
 // Hexcone conversions, hue in degrees; inputs are clamped to [0, 1]. An achromatic colour
-// has s = 0 and the undefined hue -1; a hue outside [0, 360) is read as 0.
+// has s = 0 and the undefined hue -1; a hue outside [0, 360) is read as 0. The game
+// never calls them.
 void RGBtoHSV(double r, double g, double b, double* h, double* s, double* v);
 void HSVtoRGB(double* r, double* g, double* b, double h, double s, double v);
 

@@ -74,25 +74,6 @@ TEST(HostileFiles, UnreadableLevelsFallBackToTheBuiltInOne) {
   }
 }
 
-// How far the left box rises while a key is held for about half a second.
-double rise_while_held(play& p, const char* key) {
-  auto left_y = [&] {
-    image shot = p.x.screenshot();
-    double y = 0;
-    int n = 0;
-    for (int row = 0; row < shot.height; row++)
-      for (int col = 0; col < shot.width / 2; col++)
-        if (shot.at(col, row) == kCyan) y += row, n++;
-    return n ? y / n : 0;
-  };
-  double before = left_y();
-  p.x.key_down(key);
-  usleep(600 * 1000);
-  p.x.key_up(key);
-  usleep(100 * 1000);
-  return before - left_y();
-}
-
 TEST(HostileFiles, ControlsFileThatIsAFifoLeavesTheDefaultKeys) {
   play p;
   ASSERT_EQ(0, mkfifo((p.game.dir() + "/controls.obj").c_str(), 0600));

@@ -73,9 +73,9 @@ TEST_P(ShellWindow, CoversTheDisplayAndCarriesTheCaption) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShellWindow,
                          testing::Values(screen_size{1280, 800}, screen_size{1024, 768}),
-                         [](const testing::TestParamInfo<screen_size>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                         [](const testing::TestParamInfo<screen_size>& each) {
+                           return std::to_string(each.param.width) + "x" +
+                                  std::to_string(each.param.height);
                          });
 
 TEST(ShellExit, EscapeQuitsWithStatusZero) {
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Unable to create OpenGL screen: ", 2},
         start_failure{"NoDisplay", false, {{"SDL_VIDEODRIVER", "x11"}},
                       "Unable to initialize SDL: ", 1}),
-    [](const testing::TestParamInfo<start_failure>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<start_failure>& each) { return each.param.name; });
 
 TEST(ShellAudio, StreamIsSilentWhileNothingPlays) {
   Xvfb x;

@@ -249,6 +249,6 @@ TEST_F(StateLayer, GlslQueriesLeaveOtherNamesAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, StateLayerQueries, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Glsl" : "FixedFunction";
+                         [](const ::testing::TestParamInfo<bool>& each) {
+                           return each.param ? "Glsl" : "FixedFunction";
                          });

@@ -80,8 +80,8 @@ TEST_P(MatrixBothBackEnds, ScreenToGLMapsPixelsIntoUIUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MatrixBothBackEnds, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Glsl" : "FixedFunction";
+                         [](const ::testing::TestParamInfo<bool>& each) {
+                           return each.param ? "Glsl" : "FixedFunction";
                          });
 
 class Matrix : public ::testing::Test {
@@ -130,8 +130,8 @@ TEST_F(Matrix, EmulatedStacksAgreeWithOpenGL) {
     EXPECT_NEAR(projection[i], gl_projection[i], 1e-5 * (1 + fabs(gl_projection[i]))) << i;
     EXPECT_NEAR(modelview[i], gl_modelview[i], 1e-5 * (1 + fabs(gl_modelview[i]))) << i;
   }
-  EXPECT_TRUE(ctx->modelview.top->perspective);
-  EXPECT_FALSE(ctx->projection.top->perspective);
+  EXPECT_TRUE(glemu::ctx->modelview.top->perspective);
+  EXPECT_FALSE(glemu::ctx->projection.top->perspective);
 }
 
 TEST_F(Matrix, EveryOperationUploadsTheProductToAMatrixProgram) {

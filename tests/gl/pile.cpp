@@ -126,8 +126,8 @@ TEST_P(Piles, ASteadyFrameAllocatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Piles, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Glsl" : "FixedFunction";
+                         [](const ::testing::TestParamInfo<bool>& each) {
+                           return each.param ? "Glsl" : "FixedFunction";
                          });
 
 // The fixed-function calls in full.

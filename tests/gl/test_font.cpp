@@ -201,8 +201,8 @@ TEST_P(ColouredText, DrawsGlyphsNotBoxes) {
 INSTANTIATE_TEST_SUITE_P(Colours, ColouredText,
                          testing::Values(colour_case{"White", 1, 1, 1},
                                          colour_case{"Red", 1, 0, 0}),
-                         [](const testing::TestParamInfo<colour_case>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<colour_case>& each) {
+                           return each.param.name;
                          });
 
 TEST_F(Font, DrawTextLeavesBothMatricesAndItsPlaceIsTheWindowsOwn) {
@@ -226,7 +226,7 @@ TEST_F(Font, DrawTextLeavesBothMatricesAndItsPlaceIsTheWindowsOwn) {
   GLint mode = 0;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
   EXPECT_EQ(GL_MODELVIEW, mode);
-  EXPECT_EQ((GLenum)GL_MODELVIEW, ctx->mode);
+  EXPECT_EQ((GLenum)GL_MODELVIEW, glemu::ctx->mode);
 
   EXPECT_EQ(plain.x0, under_camera.x0);
   EXPECT_EQ(plain.y0, under_camera.y0);

@@ -143,15 +143,4 @@ TEST(AutomataDeathTest, TextScreenBackOutQuitsWithZero) {
   EXPECT_EXIT(t.BackOut(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ControlHandler, StartsWithDeviceAndBlankBindings) {
-  control_handler h(3);
-  EXPECT_EQ(h.controls.device, 3);
-  for (const single_control& b : h.controls.bindings) {
-    EXPECT_EQ(b.key, 0);
-    EXPECT_EQ(b.button, -1);
-    EXPECT_EQ(b.axis, -1);
-    EXPECT_EQ(b.hat, -1);
-  }
-}
-
 }  // namespace

@@ -244,4 +244,15 @@ TEST_F(ControlsFile, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(read_file(controls_file_name), before);
 }
 
+TEST(ControlHandler, StartsWithDeviceAndBlankBindings) {
+  control_handler h(3);
+  EXPECT_EQ(h.controls.device, 3);
+  for (const single_control& b : h.controls.bindings) {
+    EXPECT_EQ(b.key, 0);
+    EXPECT_EQ(b.button, -1);
+    EXPECT_EQ(b.axis, -1);
+    EXPECT_EQ(b.hat, -1);
+  }
+}
+
 }  // namespace

@@ -103,8 +103,8 @@ inline std::vector<cpShape*> shapes_of(spaceinfo* s, int type) {
   cp53SpaceEachShape(
       s->space,
       [](cpShape* shape, void* data) {
-        query* q = (query*)data;
-        if ((int)cp53ShapeGetCollisionType(shape) == q->type) q->found.push_back(shape);
+        query* into = (query*)data;
+        if ((int)cp53ShapeGetCollisionType(shape) == into->type) into->found.push_back(shape);
       },
       &q);
   return q.found;

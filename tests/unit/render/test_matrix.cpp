@@ -33,34 +33,34 @@ class EmulatedStack : public ::testing::Test {
   }
   void TearDown() override { gl2 = false; }
 
-  static const float* modelview() { return ctx->modelview.top->m; }
-  static const float* projection() { return ctx->projection.top->m; }
+  static const float* modelview() { return glemu::ctx->modelview.top->m; }
+  static const float* projection() { return glemu::ctx->projection.top->m; }
   static bool same(const float* a, const float* b) { return memcmp(a, b, 16 * sizeof(float)) == 0; }
 };
 
 TEST_F(EmulatedStack, PushAndPopStopAtTheEnds) {
   for (int i = 0; i < 9; i++) tqPushMatrix();
-  EXPECT_EQ(ctx->modelview.depth, 9);
+  EXPECT_EQ(glemu::ctx->modelview.depth, 9);
   tqTranslatef(1, 2, 3);
   float top[16];
   memcpy(top, modelview(), sizeof top);
   tqPushMatrix();
-  EXPECT_EQ(ctx->modelview.depth, 9);
+  EXPECT_EQ(glemu::ctx->modelview.depth, 9);
   EXPECT_TRUE(same(modelview(), top));
-  EXPECT_EQ(ctx->modelview.top, &ctx->modelview.stack[9]);
+  EXPECT_EQ(glemu::ctx->modelview.top, &glemu::ctx->modelview.stack[9]);
 
   for (int i = 0; i < 9; i++) tqPopMatrix();
-  EXPECT_EQ(ctx->modelview.depth, 0);
+  EXPECT_EQ(glemu::ctx->modelview.depth, 0);
   EXPECT_TRUE(same(modelview(), Identity)) << "the translation was made above the bottom";
   tqPopMatrix();
-  EXPECT_EQ(ctx->modelview.depth, 0);
-  EXPECT_EQ(ctx->projection.depth, 0);
+  EXPECT_EQ(glemu::ctx->modelview.depth, 0);
+  EXPECT_EQ(glemu::ctx->projection.depth, 0);
 }
 
 TEST_F(EmulatedStack, PushCopiesTheTopAndPopRestoresIt) {
   tqTranslatef(1, 0, 0);
   tqPushMatrix();
-  EXPECT_TRUE(same(ctx->modelview.stack[0].m, ctx->modelview.stack[1].m));
+  EXPECT_TRUE(same(glemu::ctx->modelview.stack[0].m, glemu::ctx->modelview.stack[1].m));
   tqScalef(2, 2, 2);
   expect_point(apply(modelview(), 1, 1, 0), 3, 2, 0);
   tqPopMatrix();
@@ -69,21 +69,21 @@ TEST_F(EmulatedStack, PushCopiesTheTopAndPopRestoresIt) {
 
 TEST_F(EmulatedStack, ModesSelectOnlyTheirStack) {
   tqMatrixMode(GL_TEXTURE);
-  EXPECT_EQ(ctx->current, &ctx->modelview);
-  EXPECT_EQ(ctx->mode, (GLenum)GL_MODELVIEW);
+  EXPECT_EQ(glemu::ctx->current, &glemu::ctx->modelview);
+  EXPECT_EQ(glemu::ctx->mode, (GLenum)GL_MODELVIEW);
 
   tqTranslatef(1, 0, 0);
   tqMatrixMode(GL_PROJECTION);
-  EXPECT_EQ(ctx->mode, (GLenum)GL_PROJECTION);
+  EXPECT_EQ(glemu::ctx->mode, (GLenum)GL_PROJECTION);
   tqScalef(3, 3, 3);
   tqLoadIdentity();
   EXPECT_TRUE(same(projection(), Identity));
   expect_point(apply(modelview(), 0, 0, 0), 1, 0, 0);
 
   tqMatrixMode(GL_TEXTURE);
-  EXPECT_EQ(ctx->current, &ctx->projection);
+  EXPECT_EQ(glemu::ctx->current, &glemu::ctx->projection);
   tqMatrixMode(GL_MODELVIEW);
-  EXPECT_EQ(ctx->current, &ctx->modelview);
+  EXPECT_EQ(glemu::ctx->current, &glemu::ctx->modelview);
 }
 
 TEST_F(EmulatedStack, DegenerateProjectionsChangeNothing) {
@@ -102,7 +102,7 @@ TEST_F(EmulatedStack, DegenerateProjectionsChangeNothing) {
   };
   for (auto& c : frustums) tqFrustumf(c[0], c[1], c[2], c[3], c[4], c[5]);
   EXPECT_TRUE(same(modelview(), before));
-  EXPECT_FALSE(ctx->modelview.top->perspective);
+  EXPECT_FALSE(glemu::ctx->modelview.top->perspective);
 }
 
 TEST_F(EmulatedStack, Rotations) {
@@ -141,7 +141,7 @@ TEST_F(EmulatedStack, ProductsPostMultiply) {
 
 TEST_F(EmulatedStack, PerspectiveMarkOutlivesLoadIdentity) {
   tqFrustumf(-1, 1, -1, 1, 1, 5);
-  EXPECT_TRUE(ctx->modelview.top->perspective);
+  EXPECT_TRUE(glemu::ctx->modelview.top->perspective);
   tqRotatef(90, 0, 0, 1);
   // The full product keeps the frustum's last row; the affine one would force 0, 0, 0, 1.
   const float* m = modelview();
@@ -152,19 +152,19 @@ TEST_F(EmulatedStack, PerspectiveMarkOutlivesLoadIdentity) {
   expect_point(apply(m, 1, 0, -1), 0, 1, -1, 1);  // the near plane, turned
 
   tqPushMatrix();
-  EXPECT_TRUE(ctx->modelview.top->perspective);
+  EXPECT_TRUE(glemu::ctx->modelview.top->perspective);
   tqLoadIdentity();
-  EXPECT_TRUE(ctx->modelview.top->perspective);
+  EXPECT_TRUE(glemu::ctx->modelview.top->perspective);
   EXPECT_TRUE(same(modelview(), Identity));
   tqMatrixInit();
-  EXPECT_FALSE(ctx->modelview.top->perspective);
+  EXPECT_FALSE(glemu::ctx->modelview.top->perspective);
 }
 
 TEST_F(EmulatedStack, GoOrthoMakesUIUnits) {
   aspect = 0.75;
   tqTranslatef(5, 0, 0);
   goOrtho();
-  EXPECT_EQ(ctx->mode, (GLenum)GL_MODELVIEW);
+  EXPECT_EQ(glemu::ctx->mode, (GLenum)GL_MODELVIEW);
   expect_point(apply(modelview(), 0, 0, 0), 5, 0, 0);  // left for the caller
   expect_point(apply(projection(), 4.0f / 3, 1, 0), 1, 1, -2.0f / 3);
   expect_point(apply(projection(), -4.0f / 3, -1, -5), -1, -1, 1);
@@ -176,7 +176,7 @@ TEST_F(EmulatedStack, OrthoTextSpansWholePixelsAboutTheCentre) {
     surfacew = width;
     surfaceh = 768;
     orthoText();
-    EXPECT_EQ(ctx->mode, (GLenum)GL_MODELVIEW);
+    EXPECT_EQ(glemu::ctx->mode, (GLenum)GL_MODELVIEW);
     expect_point(apply(projection(), 512, 384, 0), 1, 1, -2.0f / 3);
     expect_point(apply(projection(), -512, -384, 0), -1, -1, -2.0f / 3);
   }

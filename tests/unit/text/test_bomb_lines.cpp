@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         case_{"FileMessage", "Could not open\n/x/y.png\n", {"Could not open", "/x/y.png", ""}},
         case_{"FullWidthFits", seventeen, {seventeen}},
         case_{"WrapsInsideAWord", seventeen + "bcd\nx", {seventeen, "bcd", "x"}}),
-    [](const testing::TestParamInfo<case_>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<case_>& each) { return each.param.name; });
 
 TEST(BombLinesEdges, AWideCharacterStillMakesALine) {
   auto huge = [](const char* s) { return 500.0f * (float)strlen(s); };

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
-#include "game/physics.h"
 #include "game/program.h"
+#include "physics/physics.h"
 #include "shell/shell.h"
 #include "ui/container.h"
 #include "ui/widget.h"

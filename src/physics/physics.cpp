@@ -1,4 +1,4 @@
-#include "game/physics.h"
+#include "physics/physics.h"
 
 #include <chipmunk/chipmunk_structs.h>
 

@@ -4,7 +4,7 @@
 #include <math.h>
 #include <vector>
 
-#include "game/physics.h"
+#include "physics/physics.h"
 
 namespace {
 
