@@ -131,9 +131,7 @@ static void mix_block_into(int16_t* out, int m) {
   tapping += m;
 }
 
-void audio_callback(void*, uint8_t* buffer, int length_in_bytes) {
-  int n = length_in_bytes / 2;
-
+void audio_buffer_start(int n) {
   pthread_mutex_lock(&audio_mutex);
   // Requests queued together enter the front in reverse order, the last one first.
   for (bgaudio* request : bgwait) {
@@ -164,6 +162,11 @@ void audio_callback(void*, uint8_t* buffer, int length_in_bytes) {
       voice->remaining = 0;
     voice->boundary(n / 2);
   }
+}
+
+void audio_callback(void*, uint8_t* buffer, int length_in_bytes) {
+  int n = length_in_bytes / 2;
+  audio_buffer_start(n);
 
   int16_t* out = reinterpret_cast<int16_t*>(buffer);
   for (int from = 0; from < n; from += mix_block) {

@@ -44,6 +44,11 @@ extern int64_t playing;
 extern int64_t tapping;  // the same count, the clock of the sliding voices
 extern FILE* audiolog;   // when set, every finished buffer is appended to it
 
+// Audio thread, before mixing a buffer of n samples: takes both start queues into the
+// live list and honours the kill request, under audio_mutex, then ends the voices whose
+// holders stopped them and tells each voice where the buffer's middle falls.
+void audio_buffer_start(int n);
+
 // Long-lived requests that bgaudio_reset stops (main thread).
 extern std::vector<bgaudio*> bgaudio_loose;
 void bgaudio_reset();

@@ -41,11 +41,7 @@ class FrameBackEnds : public ::testing::Test {
     gltest::start_display(false);
   }
   void TearDown() override {
-    player_handler::end_all();
-    for (automaton* a : automata) a->die();
-    automata_deletion_pass();
-    free_worlds();
-    displaying.clear();
+    gltest::end_game();
     gl2 = false;
   }
   static void expect_alike(const char* what) {

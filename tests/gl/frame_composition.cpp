@@ -44,11 +44,7 @@ class FrameComposition : public ::testing::Test {
     gltest::prepare_frame(false);
   }
   void TearDown() override {
-    player_handler::end_all();
-    for (automaton* a : automata) a->die();
-    automata_deletion_pass();
-    free_worlds();
-    displaying.clear();
+    gltest::end_game();
   }
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "automata/type_automaton.h"
-#include "display/display.h"
 #include "render/pile.h"
 #include "gl/support/gl_window.h"
 
@@ -34,7 +33,7 @@ class TextScreenDrawing : public ::testing::Test {
   }
   void SetUp() override {
     gltest::reset_state();
-    col40hp = 0.5;
+    type_render_set_font(nullptr, 0.5);  // the screen half the window high
   }
 };
 

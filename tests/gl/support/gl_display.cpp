@@ -4,7 +4,11 @@
 
 #include <GL/gl.h>
 
+#include "automata/automaton.h"
 #include "display/display.h"
+#include "game/banner.h"
+#include "game/player_handler.h"
+#include "game/world.h"
 #include "gl_programs.h"
 #include "render/glstate.h"
 #include "shell/shell.h"
@@ -42,6 +46,14 @@ std::vector<rgba> display_frame(bool glsl) {
   std::vector<rgba> pixels = read_pixels(0, 0, surfacew, surfaceh);
   gl2 = false;
   return pixels;
+}
+
+void end_game() {
+  player_handler::end_all();
+  for (automaton* a : automata) a->die();
+  automata_deletion_pass();
+  free_worlds();
+  displaying.clear();
 }
 
 }  // namespace gltest

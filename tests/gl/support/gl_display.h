@@ -22,6 +22,10 @@ void prepare_frame(bool glsl);
 // Leaves gl2 false.
 std::vector<rgba> display_frame(bool glsl);
 
+// After a test that built a level: the player controllers and every automaton die, the
+// worlds are freed and the banner is cleared.
+void end_game();
+
 }  // namespace gltest
 
 #endif

@@ -13,40 +13,11 @@
 
 namespace {
 
-// The sample-by-sample mixer: the same intake, kill and stop handling, then for each
-// sample every node in list order.
+// The sample-by-sample mixer: the mixer's own intake, kill and stop handling, then for
+// each sample every node in list order.
 void reference_callback(void*, uint8_t* buffer, int length_in_bytes) {
   int n = length_in_bytes / 2;
-  pthread_mutex_lock(&audio_mutex);
-  for (bgaudio* request : bgwait) {
-    if (request->voice) soundroot = new voice_node{request->voice, soundroot, playing};
-    if (request->transient) delete request;
-  }
-  bgwait.clear();
-  voice_node** tail = &soundroot;
-  while (*tail) tail = &(*tail)->next;
-  for (bgaudio* request : bgwait_back) {
-    if (request->voice) {
-      *tail = new voice_node{request->voice, nullptr, playing};
-      tail = &(*tail)->next;
-    }
-    if (request->transient) delete request;
-  }
-  bgwait_back.clear();
-  if (killAllSound) {
-    while (voice_node* node = soundroot) {
-      soundroot = node->next;
-      delete node->voice;
-      delete node;
-    }
-    killAllSound = false;
-  }
-  pthread_mutex_unlock(&audio_mutex);
-  for (voice_node* node = soundroot; node; node = node->next) {
-    noise* voice = node->voice;
-    if (voice->stop_flag && voice->stop_flag->load()) voice->remaining = 0;
-    voice->boundary(n / 2);
-  }
+  audio_buffer_start(n);
   int16_t* out = reinterpret_cast<int16_t*>(buffer);
   for (int i = 0; i < n; i++) {
     double acc = 0.0;
