@@ -7,6 +7,7 @@
 
 // Fading square wave of the given half period in samples (100: 220.5 Hz), 10000 samples.
 void am_hit(int half_period);
+// am_pickup to am_flutter: the game never calls them.
 // Rising chirp: a 40-sample half wave, then 20.
 void am_pickup(int f);
 // Falling tone: each half wave one sample longer than the last, from 320.

@@ -49,7 +49,8 @@ extern FILE* audiolog;   // when set, every finished buffer is appended to it
 // holders stopped them and tells each voice where the buffer's middle falls.
 void audio_buffer_start(int n);
 
-// Long-lived requests that bgaudio_reset stops (main thread).
+// Long-lived requests that bgaudio_reset stops (main thread). The game never calls
+// bgaudio_reset.
 extern std::vector<bgaudio*> bgaudio_loose;
 void bgaudio_reset();
 
@@ -57,8 +58,8 @@ void bgaudio_reset();
 // buffer (main thread).
 void audio_kill_all();
 
-// Frees every queued and live voice and sets the clocks back to 0. For tests: only
-// while no callback can run.
+// Frees every queued and live voice and sets the clocks back to 0. For tests, only
+// while no callback can run: the game never calls it.
 void audio_reset();
 
 #endif

@@ -49,12 +49,6 @@ std::vector<std::string> bomb_lines(std::string message, float reference_width,
   return lines;
 }
 
-static float text_width(const char* s) {
-  float llx, lly, llz, urx, ury, urz;
-  uiFont->BBox(s, llx, lly, llz, urx, ury, urz);
-  return urx - llx;
-}
-
 void BombBox(std::string message) {
   fprintf(stderr, "FATAL ERROR\n%s", message.c_str());
   fflush(stderr);
@@ -64,7 +58,7 @@ void BombBox(std::string message) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   tqLoadIdentity();
   orthoText();
-  const float reference = text_width(bomb_reference_text);
+  const float reference = textPixelWidth(bomb_reference_text);
   const float h = uiFontHeight;
   tqColor4f(0, 0, 0, 1);
   ftglColor4f(0, 0, 0, 1);
@@ -73,7 +67,7 @@ void BombBox(std::string message) {
   uiFont->Render("FATAL ERROR");
   tqTranslatef(0, -h, 0);
   tqTranslatef(0, -h, 0);
-  for (const std::string& line : bomb_lines(message, reference, text_width)) {
+  for (const std::string& line : bomb_lines(message, reference, textPixelWidth)) {
     uiFont->Render(line.c_str());
     tqTranslatef(0, -h, 0);
   }

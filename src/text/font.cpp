@@ -43,7 +43,7 @@ void resizeUiFont(int window_height) {
   if (uiFont) initFont(ui_font_size(window_height));
 }
 
-static float box_width(const char* s) {
+float textPixelWidth(const char* s) {
   float llx, lly, llz, urx, ury, urz;
   uiFont->BBox(s, llx, lly, llz, urx, ury, urz);
   return urx - llx;
@@ -51,19 +51,16 @@ static float box_width(const char* s) {
 
 void drawText(const std::string& s, double x, double y, double angle, bool centre_h,
               bool centre_v) {
-  const int w2 = surfacew / 2, h2 = surfaceh / 2;
   tqMatrixMode(GL_PROJECTION);
   tqPushMatrix();
-  tqLoadIdentity();
-  tqOrtho((float)-w2, (float)w2, (float)-h2, (float)h2, -1, 5);
-  tqMatrixMode(GL_MODELVIEW);
+  orthoText();  // leaves the model-view matrix selected
   tqPushMatrix();
   tqLoadIdentity();
   tqTranslatef((float)(x * surfaceh * 0.5), (float)(y * surfaceh * 0.5), 0);
   if (angle != 0) tqRotatef((float)angle, 0, 0, 1);
   float dx = 0, dy = 0;
   if (centre_v) dy = -0.5f * uiFontHeight;
-  if (centre_h) dx = -0.5f * box_width(s.c_str());
+  if (centre_h) dx = -0.5f * textPixelWidth(s.c_str());
   tqTranslatef(dx, dy, 0);
   uiFont->Render(s.c_str(), -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
   tqPopMatrix();
@@ -73,7 +70,7 @@ void drawText(const std::string& s, double x, double y, double angle, bool centr
 }
 
 float textWidth(const std::string& s) {
-  return box_width(s.c_str()) / (float)(surfaceh / 2);
+  return textPixelWidth(s.c_str()) / (float)(surfaceh / 2);
 }
 
 float textHeight(const std::string&) {
@@ -81,5 +78,5 @@ float textHeight(const std::string&) {
 }
 
 float centerOff(const char* s) {
-  return box_width(s) / 2;
+  return textPixelWidth(s) / 2;
 }

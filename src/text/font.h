@@ -29,6 +29,8 @@ int ui_font_size(int surface_h);
 void drawText(const std::string& s, double x, double y, double angle, bool centre_h,
               bool centre_v);
 
+float textPixelWidth(const char* s);     // in pixels at the current size
+// textWidth and textHeight: the game never calls them.
 float textWidth(const std::string& s);   // in UI units
 float textHeight(const std::string& s);  // one line, in UI units
 float centerOff(const char* s);          // half the width, in pixels; the game never calls it

@@ -36,7 +36,8 @@ class FTTextureFont : public FTFont {
   GLsizei TextureWidth() const { return textureWidth; }
   GLsizei TextureHeight() const { return textureHeight; }
 
-  // Caps new atlases below the GL limit, so that a test can fill one with a few glyphs.
+  // Caps new atlases below the GL limit, so that a test can fill one with a few glyphs;
+  // the game never calls it.
   void LimitTextureSize(GLsizei limit) { textureLimit = limit; }
 
   static const unsigned int gap = 3;  // free pixels at the top and left, and after each glyph
