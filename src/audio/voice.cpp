@@ -164,7 +164,7 @@ notone::notone(int flags, int length, int step, int next_step, double amp)
 }
 
 double notone::random_level() {
-  return (random() / 2147483647.0) * 2 - 1;
+  return (random() / random_top) * 2 - 1;
 }
 
 void notone::stairstep() {

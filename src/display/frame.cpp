@@ -99,7 +99,8 @@ void reset_arrays() {
 
 uint32_t randomColor() {
   uint32_t c = 0xFF000000;
-  for (int shift : {16, 8, 0}) c |= ((uint32_t)(int)((random() / random_top) * 255) & 0xFF) << shift;
+  for (int shift : {16, 8, 0})
+    c |= ((uint32_t)(int)((random() / random_top) * 255) & 0xFF) << shift;
   return c;
 }
 

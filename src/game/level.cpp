@@ -66,7 +66,7 @@ const level_param level_params[] = {
 // stay between the end and the start period; the aim angle is
 // sin(2 pi t factor + phase) * swing + offset, with t at most a quarter of the longest
 // match in seconds, and each of its terms kept under a quarter of the largest double.
-bool carried(const level_param& p, double v) {
+static bool carried(const level_param& p, double v) {
   if (!std::isfinite(v)) return false;
   if (p.unit == SECONDS) return v > 0 && v <= level_max_seconds;
   if (p.real == &bullet_period_curve) return v > 0;

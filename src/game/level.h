@@ -60,9 +60,10 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // Reads the level at path into world s and returns its new settings, or null when the
 // file cannot be read or is no usable level: no "svg" root of positive size, or not
 // both players and a spawn rectangle of finite, positive size, or more than
-// level_max_boxes boxes (then nothing of it has been applied). A parameter beyond what the match can carry is ignored: a duration
-// that is not positive or longer than level_max_seconds, a curve not above 0, an aim
-// factor, phase, swing or offset whose term of the aim angle could pass aim_term_limit.
+// level_max_boxes boxes (then nothing of it has been applied). A parameter beyond what
+// the match can carry is ignored: a duration that is not positive or longer than
+// level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose
+// term of the aim angle could pass aim_term_limit.
 level_idiom* load_svg(std::string path, spaceinfo* s);
 
 // Builds the level of game_mode afresh: the world, li, walls and the two controllers.

@@ -14,7 +14,8 @@
 void program_init();
 // Every drawn frame, before display.
 void program_update();
-// Every key-up, and every key-down that no focused widget, Escape or F7 took.
+// Every key-up, and every key-down that no focused widget, Escape, F7 or an open menu
+// took.
 void program_eventkey(SDL_Event& event);
 // Every joystick axis, hat and button event.
 void program_eventjoy(SDL_Event& event);

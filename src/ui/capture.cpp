@@ -28,7 +28,8 @@ bool control_setterbase::candidate(const SDL_Event& event, single_control* c) co
   switch (event.type) {
     case SDL_KEYDOWN:
       if (controls.device != DEVICE_KEYBOARD) return false;
-      if (event.key.keysym.sym == SDLK_UNKNOWN) return false;  // it would read "???" and be saved
+      // A key without a symbol would read "???" and be saved.
+      if (event.key.keysym.sym == SDLK_UNKNOWN) return false;
       c->key = event.key.keysym.sym;
       return true;
     case SDL_JOYBUTTONDOWN:

@@ -9,6 +9,8 @@
 
 bool clickConnected = false;
 KeyboardControl* KeyboardControl::focus = nullptr;
+texture_slice* iChecked = nullptr;
+texture_slice* iUnchecked = nullptr;
 
 bool ui_has_focus() {
   return KeyboardControl::focus != nullptr;
@@ -17,8 +19,6 @@ bool ui_has_focus() {
 void ui_focus_key(unsigned short unicode, SDLKey sym) {
   if (KeyboardControl::focus) KeyboardControl::focus->key(unicode, sym);
 }
-texture_slice* iChecked = nullptr;
-texture_slice* iUnchecked = nullptr;
 
 // Both icons are made together the first time a check box shows one. A fresh texture
 // name of 0 (not the smooth marker) keeps their pixels sharp when magnified.

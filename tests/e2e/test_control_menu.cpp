@@ -71,6 +71,8 @@ struct menu_play : play {
     int cx = 0, cy = 0;
     return wait_ui(s, true, &cx, &cy) && x.move_pointer(cx, cy) && x.click(1);
   }
+  // On the device screen: "Keyboard", then the capture's first prompt.
+  bool capture_keyboard() { return click_ui("Keyboard") && wait_ui("Press: Move left"); }
   // The menu hides the text screen: neither the title's name nor its mode line shows.
   bool page_hidden() {
     return wait_screen([](const text_grid& g) {
@@ -111,8 +113,7 @@ TEST(ControlMenu, PlayerOneBindsKeysBacksOutAndPlaysWithThem) {
   EXPECT_TRUE(p.game.running());
 
   p.x.key("F1");
-  ASSERT_TRUE(p.click_ui("Keyboard"));
-  ASSERT_TRUE(p.wait_ui("Press: Move left"));
+  ASSERT_TRUE(p.capture_keyboard());
   p.type(kOne, 9);
   ASSERT_TRUE(p.wait_ui("Snap: b"));
   record saved[2];
@@ -134,8 +135,7 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
     p.start();
     ASSERT_TRUE(p.wait_title());
     p.x.key("F1");
-    ASSERT_TRUE(p.click_ui("Keyboard"));
-    ASSERT_TRUE(p.wait_ui("Press: Move left"));
+    ASSERT_TRUE(p.capture_keyboard());
     p.type(kOne, 9);
     ASSERT_TRUE(p.wait_ui("Back"));
     first = p.controls();
@@ -151,8 +151,7 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
   p.x.key("F2");
   ASSERT_TRUE(p.wait_ui("Player 2 should use:"));
   EXPECT_FALSE(p.ui.find(p.x.screenshot(), "Player 1 should use:"));
-  ASSERT_TRUE(p.click_ui("Keyboard"));
-  ASSERT_TRUE(p.wait_ui("Press: Move left"));
+  ASSERT_TRUE(p.capture_keyboard());
   p.type(kTwo, 2);
   ASSERT_TRUE(p.wait_ui("Now press: Move right"));
   p.x.key("Escape");  // in the middle of the capture
@@ -164,8 +163,7 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
   p.x.key("F2");
   ASSERT_TRUE(p.wait_ui("Player 2 should use:"));
   for (const char* k : {"F2", "F1", "a", "s", "Return", "space", "1", "Left"}) p.x.key(k);
-  ASSERT_TRUE(p.click_ui("Keyboard"));
-  ASSERT_TRUE(p.wait_ui("Press: Move left"));
+  ASSERT_TRUE(p.capture_keyboard());
   p.type(kTwo, 9);
   ASSERT_TRUE(p.wait_ui("Snap: x"));
   record after[2];
