@@ -43,7 +43,12 @@ ui_text_reader::rendering ui_text_reader::render(const std::string& s) const {
   };
   std::vector<placed> glyphs;
   float pen = 0;
-  for (unsigned char ch : s) {
+  for (size_t at = 0; at < s.size();) {
+    // UTF-8, which the scenarios give well-formed.
+    const unsigned char lead = (unsigned char)s[at++];
+    int more = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    FT_ULong ch = more ? lead & (0x3F >> more) : lead;
+    for (; more > 0 && at < s.size(); more--) ch = ch << 6 | ((unsigned char)s[at++] & 0x3F);
     FT_UInt index = FT_Get_Char_Index(face, ch);
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))

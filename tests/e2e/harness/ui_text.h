@@ -23,8 +23,8 @@ class ui_text_reader {
   ui_text_reader(const ui_text_reader&) = delete;
   ui_text_reader& operator=(const ui_text_reader&) = delete;
 
-  // True when s is drawn somewhere in shot in a light colour on a dark or grey ground;
-  // then (x, y), when given, is the middle of the text on the screen.
+  // True when s (UTF-8) is drawn somewhere in shot in a light colour on a dark or grey
+  // ground; then (x, y), when given, is the middle of the text on the screen.
   bool find(const image& shot, const std::string& s, int* x = nullptr, int* y = nullptr) const;
 
  private:
