@@ -3,8 +3,10 @@
 #include <math.h>
 
 #include <algorithm>
+#include <string>
 
 #include "render/immediate.h"
+#include "text/utf8.h"
 
 namespace vell {
 
@@ -49,10 +51,31 @@ void glyph_texels(const FT_Bitmap& bitmap, std::vector<unsigned char>& texels) {
 
 FTTextureFont::FTTextureFont(const char* fontFilePath) : FTFont(fontFilePath) {
   GlyphLoadFlags(FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+  ChooseReplacement(fontFilePath, nullptr, 0);
 }
 
 FTTextureFont::FTTextureFont(const unsigned char* bytes, size_t size) : FTFont(bytes, size) {
   GlyphLoadFlags(FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+  ChooseReplacement(nullptr, bytes, size);
+}
+
+// FTGL keeps its face to itself, so a second one, opened from the same file or bytes
+// with the character map FreeType picks, as FTGL's does, tells whether U+FFFD is there.
+void FTTextureFont::ChooseReplacement(const char* path, const unsigned char* bytes, size_t size) {
+  if (Error()) return;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library)) return;
+  FT_Face face = nullptr;
+  const FT_Error error = path ? FT_New_Face(library, path, 0, &face)
+                              : FT_New_Memory_Face(library, bytes, (FT_Long)size, 0, &face);
+  if (!error) {
+    if (FT_Get_Char_Index(face, 0xFFFD)) {
+      replacement = "\xEF\xBF\xBD";
+      wideReplacement = (wchar_t)0xFFFD;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 FTTextureFont::~FTTextureFont() {
@@ -73,16 +96,44 @@ bool FTTextureFont::FaceSize(const unsigned int size, const unsigned int res) {
   return FTFont::FaceSize(size, res);
 }
 
+// Each call repairs into a copy of its own: well-formed text, the usual case, is passed
+// on as it is and allocates nothing.
+FTBBox FTTextureFont::BBox(const char* string, const int len, FTPoint position, FTPoint spacing) {
+  std::string repaired;
+  return FTFont::BBox(utf8_repaired(string, len, replacement, repaired), len, position, spacing);
+}
+
+FTBBox FTTextureFont::BBox(const wchar_t* string, const int len, FTPoint position,
+                           FTPoint spacing) {
+  std::wstring repaired;
+  return FTFont::BBox(utf32_repaired(string, len, wideReplacement, repaired), len, position,
+                      spacing);
+}
+
+float FTTextureFont::Advance(const char* string, const int len, FTPoint spacing) {
+  std::string repaired;
+  return FTFont::Advance(utf8_repaired(string, len, replacement, repaired), len, spacing);
+}
+
+float FTTextureFont::Advance(const wchar_t* string, const int len, FTPoint spacing) {
+  std::wstring repaired;
+  return FTFont::Advance(utf32_repaired(string, len, wideReplacement, repaired), len, spacing);
+}
+
 FTPoint FTTextureFont::Render(const char* string, const int len, FTPoint position,
                               FTPoint spacing, int renderMode) {
   FTTextureGlyph::activeTextureID = 0;
-  return FTFont::Render(string, len, position, spacing, renderMode);
+  std::string repaired;
+  return FTFont::Render(utf8_repaired(string, len, replacement, repaired), len, position, spacing,
+                        renderMode);
 }
 
 FTPoint FTTextureFont::Render(const wchar_t* string, const int len, FTPoint position,
                               FTPoint spacing, int renderMode) {
   FTTextureGlyph::activeTextureID = 0;
-  return FTFont::Render(string, len, position, spacing, renderMode);
+  std::wstring repaired;
+  return FTFont::Render(utf32_repaired(string, len, wideReplacement, repaired), len, position,
+                        spacing, renderMode);
 }
 
 void FTTextureFont::CalculateTextureSize() {

@@ -25,11 +25,25 @@ class FTTextureFont : public FTFont {
   using FTFont::FaceSize;
   bool FaceSize(const unsigned int size, const unsigned int res = 72) override;
 
+  // Text is measured and drawn as text/utf8.h repairs it, each ill-formed sequence as
+  // one U+FFFD (or "?" when the face has none), so that no string can crash FTGL. The
+  // float BBox of FTFont calls the one here.
+  using FTFont::BBox;
+  FTBBox BBox(const char* string, const int len = -1, FTPoint position = FTPoint(),
+              FTPoint spacing = FTPoint()) override;
+  FTBBox BBox(const wchar_t* string, const int len = -1, FTPoint position = FTPoint(),
+              FTPoint spacing = FTPoint()) override;
+  float Advance(const char* string, const int len = -1, FTPoint spacing = FTPoint()) override;
+  float Advance(const wchar_t* string, const int len = -1, FTPoint spacing = FTPoint()) override;
+
   // Draws with the pen at position, in pixels of the current model-view, y up.
   FTPoint Render(const char* string, const int len = -1, FTPoint position = FTPoint(),
                  FTPoint spacing = FTPoint(), int renderMode = FTGL::RENDER_ALL) override;
   FTPoint Render(const wchar_t* string, const int len = -1, FTPoint position = FTPoint(),
                  FTPoint spacing = FTPoint(), int renderMode = FTGL::RENDER_ALL) override;
+
+  // What stands for an ill-formed sequence: "\xEF\xBF\xBD" (U+FFFD) or "?".
+  const char* Replacement() const { return replacement; }
 
   // The atlases made since the last size change, newest last.
   const std::vector<GLuint>& Textures() const { return textures; }
@@ -46,10 +60,13 @@ class FTTextureFont : public FTFont {
   FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;
 
  private:
+  void ChooseReplacement(const char* path, const unsigned char* bytes, size_t size);
   void CalculateTextureSize();
   void CreateTexture();
   void DeleteTextures();
 
+  const char* replacement = "?";
+  wchar_t wideReplacement = L'?';
   GLsizei maximumGLTextureSize = 0;  // 0 until the first atlas
   GLsizei textureLimit = 0;          // 0 for none
   GLsizei textureWidth = 0, textureHeight = 0;  // the newest atlas

@@ -183,4 +183,30 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
   EXPECT_EQ(0, p.game.wait_exit(kTimeout));
 }
 
+// Joystick names that are not UTF-8 (a byte that never occurs in it, a lead byte past
+// U+10FFFF) are listed with a replacement glyph for each bad sequence, and the device is
+// chosen like any other.
+TEST(ControlMenu, JoystickNamesThatAreNotUtf8ShowAndCanBeChosen) {
+  menu_play p;
+  p.game.set_env("LD_PRELOAD", VELL_FAKE_JOYSTICKS);
+  p.game.set_env("VELL_FAKE_JOYSTICKS", "Pad \xff\n\xf5\x80\x80\x80");
+  p.start();
+  ASSERT_TRUE(p.wait_title());
+  p.x.key("F1");
+  ASSERT_TRUE(p.wait_ui("Player 1 should use:")) << describe_status(p.game.wait_exit(0));
+  EXPECT_TRUE(p.wait_ui("Keyboard"));
+  EXPECT_TRUE(p.wait_ui("Pad \uFFFD"));
+  EXPECT_TRUE(p.wait_ui("\uFFFD\uFFFD\uFFFD\uFFFD"));
+
+  ASSERT_TRUE(p.click_ui("Pad \uFFFD"));
+  ASSERT_TRUE(p.wait_ui("Press: Move left"));
+  EXPECT_TRUE(p.ui.find(p.x.screenshot(), "Pad \uFFFD"));
+  p.x.key("Escape");
+  ASSERT_TRUE(p.wait_title());
+  EXPECT_TRUE(p.wait_ui("Pad \uFFFD", false));
+  p.x.key("Escape");
+  EXPECT_EQ(0, p.game.wait_exit(kTimeout));
+  EXPECT_FALSE(std::ifstream(p.game.dir() + "/controls.obj").good());
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 using gltest::rgba;
 
 #include "common/alloc_count.h"
+#include "common/utf8_cases.h"
 
 namespace {
 
@@ -316,6 +317,38 @@ TEST_F(Font, AWarmStringBindsItsAtlasOnceAndAllocatesNothing) {
   }
   counting = false;
   EXPECT_EQ(0, allocations);
+}
+
+// Text that is not UTF-8 (a joystick's name, say) draws one glyph per ill-formed
+// sequence, the face's U+FFFD, and measures as that text would.
+TEST_F(Font, IllFormedTextDrawsAndMeasuresAsReplacementGlyphs) {
+  EXPECT_STREQ("\xEF\xBF\xBD", dynamic_cast<vell::FTTextureFont&>(*uiFont).Replacement());
+  ftglColor4f(1, 1, 1, 1);
+  for (const utf8_case& c : utf8_cases()) {
+    std::string bytes;
+    for (unsigned char b : c.text) bytes += std::to_string(b) + " ";
+    SCOPED_TRACE(bytes);
+    gltrace::start();
+    drawText(c.text, 0, 0, 0, true, true);
+    gltrace::stop();
+    EXPECT_EQ(c.glyphs, (int)gltrace::draws().size());
+    EXPECT_EQ(textPixelWidth(c.read_as.c_str()), textPixelWidth(c.text.c_str()));
+    EXPECT_EQ(uiFont->Advance(c.read_as.c_str()), uiFont->Advance(c.text.c_str()));
+  }
+
+  // Wide text: code points, so surrogates and values past U+10FFFF are ill-formed.
+  const wchar_t wide[] = {L'a', 0xD800, 0x110000, 0x7FFFFFFF, 0};
+  const wchar_t read_as[] = {L'a', 0xFFFD, 0xFFFD, 0xFFFD, 0};
+  gltrace::start();
+  uiFont->Render(wide);
+  gltrace::stop();
+  EXPECT_EQ(4u, gltrace::draws().size());
+  EXPECT_EQ(uiFont->Advance(read_as), uiFont->Advance(wide));
+  float l0, l1, l2, u0, u1, u2, r0, r1, r2, v0, v1, v2;
+  uiFont->BBox(wide, l0, l1, l2, u0, u1, u2);
+  uiFont->BBox(read_as, r0, r1, r2, v0, v1, v2);
+  EXPECT_EQ(r0, l0);
+  EXPECT_EQ(v0, u0);
 }
 
 }  // namespace
