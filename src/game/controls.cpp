@@ -1,6 +1,12 @@
 #include "game/controls.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -14,11 +20,12 @@ control_handler::control_handler(int device) {
 control_record defaults[2];
 control_record file_defaults[2];
 std::string file_jnames[2];
+std::string file_skipped[2];
 const int32_t controls_file_version = 1;
 const char* controls_file_name = "controls.obj";
 
 // The file is little-endian whatever the machine, one field at a time.
-static void write_i32(std::ofstream& out, int32_t v) {
+static void write_i32(std::ostream& out, int32_t v) {
   uint32_t u = (uint32_t)v;
   char b[4] = {(char)(u & 0xFF), (char)((u >> 8) & 0xFF), (char)((u >> 16) & 0xFF),
                (char)((u >> 24) & 0xFF)};
@@ -33,7 +40,7 @@ static bool read_i32(std::istream& in, int32_t* v) {
   return true;
 }
 
-static void write_record(std::ofstream& out, const control_record& r) {
+static void write_record(std::ostream& out, const control_record& r) {
   write_i32(out, r.device);
   char flag[4] = {(char)(r.single_fire ? 1 : 0), 0, 0, 0};  // flag and three reserved bytes
   out.write(flag, 4);
@@ -58,7 +65,7 @@ static bool read_record(std::istream& in, control_record* r) {
   return true;
 }
 
-void s_bwrites(std::ofstream& out, std::string s) {
+void s_bwrites(std::ostream& out, std::string s) {
   write_i32(out, (int32_t)s.size());
   out.write(s.data(), s.size());
 }
@@ -92,25 +99,72 @@ std::string s_breads(std::ifstream& in) {
   return name;
 }
 
-void save_controls() {
-  // Written beside the old file and renamed over it, so a failed save keeps it.
-  std::string tmp = std::string(controls_file_name) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    write_i32(out, controls_file_version);
-    for (int p = 0; p < 2; p++) {
-      s_bwrites(out, file_defaults[p].device >= 0 ? file_jnames[p] : std::string());
-      write_record(out, file_defaults[p]);
+// A write may take only part of the bytes, or be cut short by a signal.
+static bool write_all(int fd, const std::string& bytes) {
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
     }
-    out.flush();
-    if (!out) {
-      out.close();
-      remove(tmp.c_str());
-      return;
-    }
+    at += n;
+    left -= (size_t)n;
   }
-  if (rename(tmp.c_str(), controls_file_name) != 0) remove(tmp.c_str());
+  return true;
+}
+
+// Gives up a save before its rename: closes fd (unless -1), removes the temporary and
+// keeps errno of the call that failed.
+static bool drop_temporary(const std::string& tmp, int fd) {
+  int err = errno;
+  if (fd >= 0) close(fd);
+  unlink(tmp.c_str());
+  errno = err;
+  return false;
+}
+
+// Writes the file beside the old one under a name nobody can have planted and renames it
+// over the old one: a link in the folder is replaced, never followed, and a failed save
+// leaves the old file as it was. name is in the working directory. False with errno set
+// by the call that failed.
+static bool replace_file(const char* name, const std::string& bytes) {
+  std::string tmp = std::string(name) + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0) return false;
+  // mkstemp makes the file private; the saved file gets the mode any new file would.
+  mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || fsync(fd) != 0)
+    return drop_temporary(tmp, fd);
+  if (close(fd) != 0 || rename(tmp.c_str(), name) != 0) return drop_temporary(tmp, -1);
+  // The rename lasts through a crash once the folder is synced; a file system that
+  // cannot sync a folder says EINVAL.
+  int dir = open(".", O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return false;
+  bool synced = fsync(dir) == 0 || errno == EINVAL;
+  int err = errno;
+  close(dir);
+  errno = err;
+  return synced;
+}
+
+bool save_controls() {
+  std::ostringstream out;
+  write_i32(out, controls_file_version);
+  for (int p = 0; p < 2; p++) {
+    if (!file_skipped[p].empty()) {
+      out << file_skipped[p];
+      continue;
+    }
+    s_bwrites(out, file_defaults[p].device >= 0 ? file_jnames[p] : std::string());
+    write_record(out, file_defaults[p]);
+  }
+  if (replace_file(controls_file_name, out.str())) return true;
+  fprintf(stderr, "Couldn't save %s: %s\n", controls_file_name, strerror(errno));
+  return false;
 }
 
 // Far more than two records with names of the longest kind, yet a file that never ends
@@ -124,13 +178,18 @@ void load_controls() {
   int32_t version;
   if (!read_i32(in, &version) || version != controls_file_version) return;
   for (int p = 0; p < 2; p++) {
+    std::streamoff start = in.tellg();
     std::string name;
     bool skipped;
     control_record r;
     if (!read_name(in, &name, &skipped) || !read_record(in, &r)) return;
     file_jnames[p] = name;
     file_defaults[p] = r;
-    if (skipped) continue;  // its joystick cannot be known
+    file_skipped[p].clear();
+    if (skipped) {  // its joystick cannot be known
+      file_skipped[p] = bytes.substr(start, (std::streamoff)in.tellg() - start);
+      continue;
+    }
     auto found = name.empty() ? joysticks_by_name.end() : joysticks_by_name.find(name);
     bool present = found != joysticks_by_name.end();
     if (present) file_defaults[p].device = found->second;
@@ -140,6 +199,7 @@ void load_controls() {
 
 void push_controls(int player) {
   file_defaults[player] = defaults[player];
+  file_skipped[player].clear();
   int device = defaults[player].device;
   bool known = device >= 0 && device < (int)joysticks.size();
   file_jnames[player] = known ? joysticks[device].name : std::string();

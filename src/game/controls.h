@@ -41,6 +41,9 @@ const int max_joystick_name = 512;     // a longer name in the file is skipped
 extern control_record defaults[2];       // live bindings of each player
 extern control_record file_defaults[2];  // mirror of the controls file
 extern std::string file_jnames[2];
+// The bytes of a record load_controls skipped (length word, name and record), written
+// back as they are until push_controls replaces that player's record; empty when none.
+extern std::string file_skipped[2];
 extern const int32_t controls_file_version;
 extern const char* controls_file_name;   // in the working directory
 
@@ -51,9 +54,10 @@ class control_handler : public event_automaton {
   explicit control_handler(int device);
 };
 
-// The binding capture, after each finished binding: writes file_defaults to the file;
-// a failed save keeps the previous file.
-void save_controls();
+// The binding capture, after each finished binding: writes file_defaults to the file.
+// False, with one line on standard error, when the save failed; the previous file is
+// then kept as it was.
+bool save_controls();
 // program_init, once: reads the file into file_defaults and takes each record whose
 // device is the keyboard or a joystick present now into defaults. A bad file changes
 // nothing from the first record that does not read whole.
@@ -63,7 +67,7 @@ void load_controls();
 void push_controls(int player);
 
 // A length-prefixed string as the file keeps it; the reader sets failbit on a bad one.
-void s_bwrites(std::ofstream& out, std::string s);
+void s_bwrites(std::ostream& out, std::string s);
 std::string s_breads(std::ifstream& in);
 
 #endif

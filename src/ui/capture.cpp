@@ -92,11 +92,13 @@ void control_setterbase::finish() {
   live.single_fire = controls.single_fire;
   for (int i = 0; i < BIND_COUNT; i++) live.bindings[i] = controls.bindings[i];
   push_controls(player);
-  save_controls();
+  if (!save_controls()) save_failed();
   done();
 }
 
 void control_setterbase::clearat(int) {}
+
+void control_setterbase::save_failed() {}
 
 void control_setterbase::done() {}
 
@@ -126,6 +128,11 @@ void control_guisetter::clearat(int i) {
   if (i >= 0 && i < BIND_COUNT && labels[i]) labels[i]->label = "";
 }
 
+// The keys apply for this run only, and the player should know.
+void control_guisetter::save_failed() {
+  if (note) note->label = "Could not save these keys";
+}
+
 void control_guisetter::done() {
   if (back) back->hidden = false;
   die();
@@ -133,6 +140,7 @@ void control_guisetter::done() {
 
 void control_guisetter::detach() {
   for (ControlBase*& l : labels) l = nullptr;
+  note = nullptr;
   back = nullptr;
   die();
 }

@@ -23,6 +23,8 @@ class control_setterbase : public control_handler {
   void input(SDL_Event& event) override;
   virtual void set_feedback(unsigned int i) = 0;
   virtual void clearat(int i);
+  // After the last binding, when the controls file could not be written; done follows.
+  virtual void save_failed();
   virtual void done();
 
  private:
@@ -31,11 +33,12 @@ class control_setterbase : public control_handler {
   void finish();
 };
 
-// The capture the binding screen shows: one label per binding and a Back button, all
-// owned by the screen's container.
+// The capture the binding screen shows: one label per binding, a line under them for a
+// failed save and a Back button, all owned by the screen's container.
 class control_guisetter : public control_setterbase {
  public:
   ControlBase* labels[BIND_COUNT] = {};  // null where there is none
+  ControlBase* note = nullptr;           // says so when the save fails; may be null
   MiscButton* back = nullptr;            // shown when the capture is done
 
   control_guisetter(int device, int player);
@@ -43,6 +46,7 @@ class control_guisetter : public control_setterbase {
   void push() override;
   void set_feedback(unsigned int i) override;
   void clearat(int i) override;
+  void save_failed() override;
   void done() override;
   // For a screen about to be deleted: forget its widgets and end the capture.
   void detach();

@@ -71,7 +71,8 @@ static void binding_screen() {
     prompt = text_label("");
     rows->add(prompt);
   }
-  rows->add(text_label(""));
+  capture->note = text_label("");
+  rows->add(capture->note);
   MiscButton* back = new MiscButton("Back", MISC_BUTTON_BACK);
   back->hidden = true;
   capture->back = back;

@@ -3,91 +3,11 @@
 #include <math.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "e2e/harness/play_support.h"
-#include "e2e/harness/ui_text.h"
+#include "e2e/harness/menu_support.h"
 
 using namespace e2e;
 
 namespace {
-
-// One player's record in controls.obj: the device and the nine bound keys.
-struct record {
-  int device = 0;
-  int keys[9] = {};
-};
-
-int32_t get32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; i++) v |= (uint32_t)(unsigned char)s[at + i] << (8 * i);
-  return (int32_t)v;
-}
-
-// Both records of a controls file; false when it is not a whole file of version 1.
-bool read_controls(const std::string& file, record out[2]) {
-  size_t at = 4;
-  if (file.size() < 4 || get32(file, 0) != 1) return false;
-  for (int p = 0; p < 2; p++) {
-    if (file.size() < at + 4) return false;
-    at += 4 + (size_t)get32(file, at);  // the joystick's name
-    if (file.size() < at + 8 + 9 * 16) return false;
-    out[p].device = get32(file, at);
-    at += 8;
-    for (int b = 0; b < 9; b++, at += 16) out[p].keys[b] = get32(file, at);
-  }
-  return at == file.size();
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct menu_play : play {
-  ui_text_reader ui{VELL_DATA "/DroidSans.ttf", ui_font_size(x.height())};
-
-  std::string controls() const { return contents(game.dir() + "/controls.obj"); }
-
-  // Polls screenshots until the UI text shows (shows false: until it is gone). A look
-  // takes a good part of a core, so the polls leave the scenarios beside it some room.
-  bool wait_ui(const std::string& s, bool shows = true, int* cx = nullptr, int* cy = nullptr) {
-    if (wait_until([&] {
-          if (ui.find(x.screenshot(), s, cx, cy) == shows) return true;
-          usleep(100 * 1000);
-          return false;
-        }, kTimeout))
-      return true;
-    std::string png = game.dir() + "/menu-failure.png";
-    x.screenshot().save_png(png);
-    ADD_FAILURE() << "\"" << s << "\" " << (shows ? "never showed" : "never went") << "; see "
-                  << png;
-    return false;
-  }
-  bool click_ui(const std::string& s) {
-    int cx = 0, cy = 0;
-    return wait_ui(s, true, &cx, &cy) && x.move_pointer(cx, cy) && x.click(1);
-  }
-  // On the device screen: "Keyboard", then the capture's first prompt.
-  bool capture_keyboard() { return click_ui("Keyboard") && wait_ui("Press: Move left"); }
-  // The menu hides the text screen: neither the title's name nor its mode line shows.
-  bool page_hidden() {
-    return wait_screen([](const text_grid& g) {
-      return g.row(2) == std::string(40, ' ') && !g.has(20, 12, "mode: 1 / 2 / 3");
-    });
-  }
-  void type(const char* const* keys, int n) {
-    for (int i = 0; i < n; i++) ASSERT_TRUE(x.key(keys[i])) << keys[i];
-  }
-};
-
-// The new keys of player 1 and player 2, prompt by prompt: the first and third steer up,
-// the second and fourth down.
-const char* const kOne[9] = {"i", "k", "u", "j", "t", "g", "f", "v", "b"};
-const char* const kTwo[9] = {"n", "m", "h", "y", "r", "e", "d", "c", "x"};
 
 TEST(ControlMenu, PlayerOneBindsKeysBacksOutAndPlaysWithThem) {
   menu_play p;
@@ -134,10 +54,7 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
     menu_play p;
     p.start();
     ASSERT_TRUE(p.wait_title());
-    p.x.key("F1");
-    ASSERT_TRUE(p.capture_keyboard());
-    p.type(kOne, 9);
-    ASSERT_TRUE(p.wait_ui("Back"));
+    ASSERT_TRUE(p.bind_keys(0, kOne));
     first = p.controls();
   }
   record before[2];
@@ -173,7 +90,7 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
     EXPECT_EQ(after[1].keys[b], kTwo[b][0]) << b;
   }
   EXPECT_EQ(after[1].device, -1);
-  EXPECT_FALSE(std::ifstream(p.game.dir() + "/controls.obj.tmp").good());
+  EXPECT_EQ(p.temporaries(), std::vector<std::string>());
 
   p.x.key("Escape");
   ASSERT_TRUE(p.wait_title());

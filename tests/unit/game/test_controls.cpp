@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -50,6 +57,28 @@ void write_file(const char* path, const bytes& b) {
   out.write((const char*)b.data(), b.size());
 }
 
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool is_regular(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+mode_t permissions(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
 // Each test runs in a fresh working directory with the state program_init leaves
 // before it reads the file.
 class ControlsFile : public ::testing::Test {
@@ -66,15 +95,14 @@ class ControlsFile : public ::testing::Test {
       file_defaults[p] = control_record();
       file_defaults[p].device = DEVICE_NEVER_SET;
       file_jnames[p].clear();
+      file_skipped[p].clear();
     }
     set_default_bindings();
     joysticks.clear();
     joysticks_by_name.clear();
   }
   void TearDown() override {
-    remove(controls_file_name);
-    std::string tmp = std::string(controls_file_name) + ".tmp";
-    remove(tmp.c_str());
+    for (const std::string& name : entries(".")) remove(name.c_str());
     ASSERT_EQ(chdir(old.c_str()), 0);
     rmdir(dir.c_str());
   }
@@ -229,19 +257,110 @@ TEST_F(ControlsFile, PushControlsNamesOnlyKnownJoysticks) {
   EXPECT_EQ(file_jnames[1], "");
 }
 
-TEST_F(ControlsFile, FailedSaveKeepsThePreviousFile) {
-  push_controls(0);
+TEST_F(ControlsFile, SkippedRecordIsWrittenBackByteForByte) {
+  bytes b;
+  put32(b, 1);
+  put_name(b, std::string(600, 'j'));
+  put_record(b, 2, 1, 'x');
+  const size_t first_end = b.size();
+  put_name(b, "");
+  put_record(b, -1, 1, 'y');
+  write_file(controls_file_name, b);
+  load_controls();
+  defaults[1].bindings[0].key = 'z';
   push_controls(1);
-  save_controls();
-  bytes before = read_file(controls_file_name);
-  // A directory where the temporary file goes makes the save fail.
-  std::string tmp = std::string(controls_file_name) + ".tmp";
-  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-  defaults[0].bindings[0].key = 'k';
-  push_controls(0);
-  save_controls();
-  rmdir(tmp.c_str());
-  EXPECT_EQ(read_file(controls_file_name), before);
+  ASSERT_TRUE(save_controls());
+  bytes again = read_file(controls_file_name);
+  ASSERT_EQ(again.size(), b.size());
+  EXPECT_TRUE(std::equal(b.begin(), b.begin() + first_end, again.begin()));
+  EXPECT_EQ(again[first_end + 4 + 8], 'z');  // player 2's first key, bound again
+
+  push_controls(0);  // binding player 1 again replaces the record
+  ASSERT_TRUE(save_controls());
+  again = read_file(controls_file_name);
+  ASSERT_EQ(again.size(), 316u);
+  EXPECT_EQ(again[4 + 4 + 8], 'q');
+}
+
+// A link or a folder planted where the save writes: the link's target is never written,
+// and controls.obj ends a regular file with the new records and the mode of any new file.
+TEST_F(ControlsFile, PlantedNamesAreNeverWrittenThrough) {
+  const mode_t mask = umask(027);
+  struct planted {
+    const char* name;
+    bool folder;  // else a link to a file outside the working directory
+  };
+  const planted cases[] = {
+      {"controls.obj", false}, {"controls.obj.tmp", false}, {"controls.obj.tmp", true}};
+  std::string outside_dir = ::testing::TempDir() + "controls-outside-XXXXXX";
+  ASSERT_TRUE(mkdtemp(&outside_dir[0]));
+  const std::string outside = outside_dir + "/target";
+  const bytes target = {'k', 'e', 'e', 'p'};
+  for (const planted& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.folder ? " as a folder" : " as a link"));
+    write_file(outside.c_str(), target);
+    ASSERT_EQ(c.folder ? mkdir(c.name, 0700) : symlink(outside.c_str(), c.name), 0);
+    push_controls(0);
+    push_controls(1);
+    EXPECT_TRUE(save_controls());
+    EXPECT_EQ(read_file(outside.c_str()), target);
+    EXPECT_TRUE(is_regular(controls_file_name));
+    EXPECT_EQ(permissions(controls_file_name), 0640u);
+    EXPECT_EQ(read_file(controls_file_name).size(), 316u);
+    remove(c.name);
+    remove(controls_file_name);
+    EXPECT_EQ(entries("."), std::vector<std::string>()) << "a temporary was left";
+  }
+  remove(outside.c_str());
+  rmdir(outside_dir.c_str());
+  umask(mask);
+}
+
+// A failed save says so on standard error, leaves the folder as it was and keeps the old
+// file. The tests run as root, whom a read-only folder does not stop.
+TEST_F(ControlsFile, FailedSaveIsReportedAndKeepsWhatWasThere) {
+  struct failure {
+    const char* what;
+    std::function<void()> plant;
+    int error;  // the errno whose text the line gives
+  };
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const failure cases[] = {
+      {"controls.obj is a folder", [] { ASSERT_EQ(mkdir(controls_file_name, 0700), 0); }, EISDIR},
+      {"the file outgrows the size limit part way",
+       [&] {
+         push_controls(0);
+         push_controls(1);
+         ASSERT_TRUE(save_controls());
+         rlimit small = limit;
+         small.rlim_cur = 100;  // a short write, then one that fails
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+       },
+       EFBIG},
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  for (const failure& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    std::vector<std::string> names = entries(".");
+    auto kept = [] {
+      return is_regular(controls_file_name) ? read_file(controls_file_name) : bytes();
+    };
+    bytes before = kept();
+    defaults[0].bindings[0].key = 'k';
+    push_controls(0);
+    ::testing::internal::CaptureStderr();
+    bool saved = save_controls();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(said, std::string("Couldn't save controls.obj: ") + strerror(c.error) + "\n");
+    EXPECT_EQ(entries("."), names);
+    EXPECT_EQ(kept(), before);
+    remove(controls_file_name);
+  }
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST(ControlHandler, StartsWithDeviceAndBlankBindings) {

@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -201,6 +202,27 @@ TEST_F(Capture, AHatFillsItsGroup) {
   EXPECT_TRUE(capture->dying);
   EXPECT_EQ(defaults[0].device, 0);
   EXPECT_EQ(defaults[0].bindings[7].hat, 0);
+}
+
+// With controls.obj a folder the save fails: the line under the prompts says so, where
+// there is one, and the keys apply all the same.
+TEST_F(Capture, AFailedSaveIsShownAndTheKeysStillApply) {
+  ControlBase note("", false);
+  ASSERT_EQ(mkdir(controls_file_name, 0700), 0);
+  for (ControlBase* shown : {(ControlBase*)nullptr, &note}) {
+    defaults[0] = control_record();
+    start(DEVICE_KEYBOARD);
+    capture->note = shown;
+    ::testing::internal::CaptureStderr();
+    keys({SDLK_a, SDLK_b, SDLK_c, SDLK_d, SDLK_e, SDLK_f, SDLK_g, SDLK_h, SDLK_i});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(capture->dying);
+    EXPECT_FALSE(back.hidden);
+    EXPECT_EQ(defaults[0].bindings[8].key, SDLK_i);
+    back.hidden = true;
+  }
+  EXPECT_EQ(note.label, "Could not save these keys");
+  rmdir(controls_file_name);
 }
 
 TEST_F(Capture, SingleFireSkipsToSnap) {
