@@ -1,5 +1,6 @@
 // The inputs that once crashed a fuzz target, kept under tests/fuzz/regressions/<target>/
-// for the unit tests to replay through the same reader.
+// (play_svg's under load_svg/, whose levels it plays) for the unit tests to replay
+// through the same reader.
 #ifndef VELL_TEST_FUZZ_REGRESSIONS_H
 #define VELL_TEST_FUZZ_REGRESSIONS_H
 

@@ -32,6 +32,8 @@ class Match : public game_test {
   }
   void TearDown() override {
     delete next_cli;
+    if (cli) cli->die();
+    cli = nullptr;
     game_test::TearDown();
   }
   static size_t bullets() { return shapes_of(&spaces[0], CT_BULLET).size(); }
@@ -227,6 +229,27 @@ TEST_F(Match, ATitleScreenStartsOneMatchOnly) {
   title.input(a);
   EXPECT_EQ(next_cli, first);
   EXPECT_EQ(&spaces[0], world);
+}
+
+// The start builds the level and its controllers while the key is still being delivered,
+// and they take it too: a player's movement key that starts the match steers from its
+// first tick on.
+TEST_F(Match, TheKeyThatStartsAMatchSteersOnTheFirstTick) {
+  for (control_record& r : defaults) r = control_record();
+  set_default_bindings();
+  newtype(new attract_automaton);
+  SDL_Event s = key_down(SDLK_s);  // player 1's Move down
+  program_eventkey(s);
+  program_update();
+  ASSERT_NE(dynamic_cast<vell_automaton*>(cli), nullptr);
+  ASSERT_EQ(player_handler::all_players.size(), 2u);
+  player_handler* first = player_handler::all_players[0];
+  player_handler* second = player_handler::all_players[1];
+  EXPECT_TRUE(first->current[BIND_MOVE_DOWN]);
+  EXPECT_NEAR(first->steered->target.x, 0, 1e-12);
+  EXPECT_NEAR(first->steered->target.y, -1.5, 1e-12);
+  EXPECT_LT(cp53BodyGetVel(first->steered->body_in(&spaces[0])).y, 0);
+  EXPECT_EQ(second->steered->target.y, 0);
 }
 
 }  // namespace
