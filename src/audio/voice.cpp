@@ -29,26 +29,29 @@ double sqtone::sample() {
 }
 
 int sqtone::fill(double* acc, int n, int64_t) {
-  // Locals, since every store into acc could otherwise change amp.
   int r = remaining;
-  const int wave = 2 * half_period, len = length;
+  if (r <= 0) {
+    acc[0] += 0.0;
+    return 1;
+  }
+  // How many samples it plays is known before the loop, so the loop tests only its own
+  // end; the members are read into locals, since every store into acc could otherwise
+  // change amp.
+  const int m = r < n ? r : n;
+  const int half = half_period, wave = 2 * half, len = length;
   const double a = amp;
-  int k = len - r;  // the phase, kept by counting once it cannot be negative
-  if (k >= 0) k %= wave;
-  int i = 0;
-  while (i < n) {
-    if (r <= 0) {
-      acc[i++] += 0.0;
-      break;
-    }
-    int s = half_period > (k >= 0 ? k : (len - r) % wave) ? -1 : 1;
-    acc[i++] += (double)r / len * s * a;
+  // The phase. While remaining is above length it is negative, as sample's modulo is
+  // then at most 0: the first half plays, and counting up it meets 0 where sample's does.
+  int k = len - r;
+  if (k > 0) k %= wave;
+  for (int i = 0; i < m; i++) {
+    int s = half > k ? -1 : 1;
+    acc[i] += (double)r / len * s * a;
     r -= 1;
-    if (k >= 0 && ++k == wave) k = 0;
-    if (r < 1) break;
+    if (++k == wave) k = 0;
   }
   remaining = r;
-  return i;
+  return m;
 }
 
 sqtone* sqtone::clone(unsigned f) {
@@ -139,16 +142,19 @@ void fluttertone::to(double& acc) {
 
 int fluttertone::fill(double* acc, int n, int64_t) {
   // Never fades, so it runs to the end of the block unless it was stopped.
-  int m = remaining < 1 && n > 1 ? 1 : n;
-  int wave = 2 * half_period;
+  const int m = remaining < 1 && n > 1 ? 1 : n;
+  const int half = half_period, wave = 2 * half;
   int k = counter % wave;
-  for (int i = 0; i < m; i++) {
-    double v = 0.0;
-    if (!mute) v = (half_period > k ? -1 : 1) * amp;
-    if (++k == wave) k = 0;
-    acc[i] += v;
-  }
   counter += m;
+  if (mute) {
+    for (int i = 0; i < m; i++) acc[i] += 0.0;
+    return m;
+  }
+  const double a = amp;  // a local, since every store into acc could otherwise change amp
+  for (int i = 0; i < m; i++) {
+    acc[i] += (half > k ? -1 : 1) * a;
+    if (++k == wave) k = 0;
+  }
   return m;
 }
 

@@ -150,3 +150,27 @@ TEST_F(MixerTest, BlockMixMatchesSampleBySampleMix) {
     EXPECT_GT(silent, 0);
   }
 }
+
+// A square voice whose count was raised above its length plays its first half until the
+// count is down to the length, and waves from there; the buffers cut it before, at and
+// after that point.
+TEST_F(MixerTest, BlockMixOfSquareCountAboveLength) {
+  for (int extra : {1, 6, 11, 12, 250}) {
+    SCOPED_TRACE(extra);
+    std::vector<int16_t> played[2];
+    const callback_fn callbacks[] = {reference_callback, audio_callback};
+    for (int c = 0; c < 2; c++) {
+      audio_reset();
+      sqtone* voice = new sqtone(0, 400, 6, 0.5);
+      voice->remaining += extra;
+      (new bgaudio{voice, false, true, voice_handle()})->insert();
+      for (int n : {5, 100, 256, 300}) {
+        std::vector<int16_t> buffer(n, 0x5555);
+        callbacks[c](nullptr, reinterpret_cast<uint8_t*>(buffer.data()), n * 2);
+        played[c].insert(played[c].end(), buffer.begin(), buffer.end());
+      }
+    }
+    EXPECT_EQ(played[1], played[0]);
+    EXPECT_EQ(played[0].back(), 0);  // it ran out
+  }
+}
