@@ -166,16 +166,30 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // The physics pairs up boxes that overlap, each with each, so a pile of a few
   // thousand in one place would take minutes to build and seconds a step: the boxes are
   // counted too.
-  bool has_player[2] = {false, false}, has_spawn = false;
+  // Units, a viewBox and transforms are not read: a drawing that relies on them puts
+  // its players or spawn outside the arena, which leaves an empty field.
+  bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_inside = true;
   int boxes = 0;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
     std::string kind = kind_of(e);
     int n = player_of(e);
-    if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
-    if (kind == "player" || kind == "slider" || kind == "sep") boxes++;
-    else has_spawn = true;
+    double x, y, w, h;
+    read_rect(e, &x, &y, &w, &h);
+    bool in_drawing = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
+    if (kind == "player" && (n == 0 || n == 1)) {
+      has_player[n] = true;
+      inside = inside && in_drawing;
+    }
+    if (kind == "player" || kind == "slider" || kind == "sep") {
+      boxes++;
+    } else {
+      has_spawn = true;
+      spawn_inside = in_drawing;  // the last one is the spawn
+    }
   });
-  if (!has_player[0] || !has_player[1] || !has_spawn || boxes > level_max_boxes) return nullptr;
+  if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_inside ||
+      boxes > level_max_boxes)
+    return nullptr;
 
   level_idiom* level = new level_idiom;
   fit_view(level, W / H);
@@ -220,6 +234,9 @@ static void build_walls(spaceinfo& w) {
     if (i == 0) scoreBlocks[0] = shape;
     if (i == 2) scoreBlocks[1] = shape;
   }
+  // The walls' outer faces, and a bullet's side beyond them: a bullet out there has
+  // passed through a wall (immaterial bullets do) and flies on for ever.
+  w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
 }
 
 void map_init() {
