@@ -167,8 +167,12 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // thousand in one place would take minutes to build and seconds a step: the boxes are
   // counted too.
   // Units, a viewBox and transforms are not read: a drawing that relies on them puts
-  // its players or spawn outside the arena, which leaves an empty field.
-  bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_inside = true;
+  // its boxes outside the arena, which leaves an empty field. The physics indexes
+  // shapes in cells of a tenth of a unit and visits every cell a moving shape covers,
+  // so a box or a bullet far larger than the arena would stall each step: boxes stay
+  // within the drawing, the drawing at most level_max_ratio times as wide as high, and
+  // a bullet (a square as wide as the spawn rectangle) no taller than the arena.
+  bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_fits = true;
   int boxes = 0;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
     std::string kind = kind_of(e);
@@ -176,19 +180,17 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
     double x, y, w, h;
     read_rect(e, &x, &y, &w, &h);
     bool in_drawing = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
-    if (kind == "player" && (n == 0 || n == 1)) {
-      has_player[n] = true;
-      inside = inside && in_drawing;
-    }
+    if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
     if (kind == "player" || kind == "slider" || kind == "sep") {
       boxes++;
+      inside = inside && in_drawing;
     } else {
       has_spawn = true;
-      spawn_inside = in_drawing;  // the last one is the spawn
+      spawn_fits = in_drawing && w <= H;  // the last one is the spawn
     }
   });
-  if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_inside ||
-      boxes > level_max_boxes)
+  if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
+      boxes > level_max_boxes || W / H > level_max_ratio)
     return nullptr;
 
   level_idiom* level = new level_idiom;
