@@ -2,12 +2,14 @@
 // with immortal bullets fired every 0.02 s to 0.01 s (so one on every frame of play),
 // sound on through SDL's disk driver, in a 1280 x 800 window on the end-to-end harness's
 // own Xvfb. The preloaded probe logs every swap. Every frame of play fires one bullet
-// and none leaves, so the live count is the frames since the match screen appeared less
-// its get-ready second (within the few frames the screen reader takes to see it); fps
-// is measured while that count goes from 900 to 1100 and set against the loop's cap (a
-// frame after more than 12 ms: 1000 / 13 fps). Where perf can sample, it records the
-// main thread over the same frames and share_* are the parts of its samples in Chipmunk,
-// Mesa (llvmpipe and its JIT code), the game's own code, the kernel and the C libraries.
+// until the world holds world_max_bullets, and none leaves, so the live count is the
+// frames since the match screen appeared less its get-ready second (within the few
+// frames the screen reader takes to see it), up to the cap. fps is measured while that
+// count goes through 200, 500 and 1000 (100 either side), and over 200 frames at the cap
+// once it has held there for 100, each set against the loop's cap (a frame after more
+// than 12 ms: 1000 / 13 fps). Where perf can sample, it records the main thread over the
+// frames about 1000 and share_* are the parts of its samples in Chipmunk, Mesa (llvmpipe
+// and its JIT code), the game's own code, the kernel and the C libraries.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -27,13 +29,21 @@
 #include <vector>
 
 #include "e2e/harness/play_support.h"
+#include "game/world.h"
 #include "shell/resource.h"
 
 namespace {
 
 const int kReadyFrames = 81;  // the get-ready phase: frames 0 to 80 of the match screen
-const int kFrom = 900, kTo = 1100;
 const double kCapFps = 1000.0 / 13;
+const int kProfiled = 1000;  // the live count perf samples about
+
+// One measurement: fps while the frames of play go from `from` to `to`.
+struct window {
+  int bullets;
+  long from, to;
+  double fps = 0;
+};
 
 double now_s() {
   timespec t;
@@ -139,8 +149,10 @@ void BM_DenseMatch(benchmark::State& state) {
     state.SkipWithError("the built-in level file is missing or changed its form");
     return;
   }
+  std::vector<window> windows;
+  for (int n : {200, 500, kProfiled}) windows.push_back({n, n - 100L, n + 100L});
+  windows.push_back({world_max_bullets, world_max_bullets + 100L, world_max_bullets + 300L});
   const char* failed = nullptr;
-  double fps = 0;
   std::map<std::string, double> part;
   for (auto _ : state) {
     try {
@@ -158,33 +170,40 @@ void BM_DenseMatch(benchmark::State& state) {
       double last = 0, from_time = 0;
       size_t start_frame = swaps_so_far(log, &last), from_frame = 0;
       pid_t recorder = -1;
-      int stage = 0;
+      size_t next = 0;
+      bool inside = false;  // between the current window's from and to
       double begin = now_s();
-      while (stage < 2 && now_s() - begin < 180 && p.game.running()) {
+      while (next < windows.size() && now_s() - begin < 240 && p.game.running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         size_t frames = swaps_so_far(log, &last);
-        long bullets = (long)(frames - start_frame) - kReadyFrames;
-        if (stage == 0 && bullets >= kFrom) {
-          stage = 1;
+        long played = (long)(frames - start_frame) - kReadyFrames;
+        window& w = windows[next];
+        if (!inside && played >= w.from) {
+          inside = true;
           from_frame = frames;
           from_time = last;
-          if (perf)
+          if (perf && w.bullets == kProfiled)
             recorder = spawn({"perf", "record", "-q", "-o", "perf.data", "-t",
                               std::to_string(p.game.pid())},
                              dir);
-        } else if (stage == 1 && bullets >= kTo) {
-          fps = (frames - from_frame) / (last - from_time);
-          stage = 2;
+        } else if (inside && played >= w.to) {
+          w.fps = (frames - from_frame) / (last - from_time);
+          inside = false;
+          next++;
+          if (recorder > 0) {
+            kill(recorder, SIGINT);
+            waitpid(recorder, nullptr, 0);
+          }
         }
       }
-      if (recorder > 0) {
+      if (recorder > 0 && next < windows.size() && windows[next].bullets == kProfiled) {
         kill(recorder, SIGINT);
         waitpid(recorder, nullptr, 0);
       }
       bool sound = false;
       for (int16_t sample : p.game.audio()) sound |= sample != 0;
       p.game.kill();
-      if (stage < 2) failed = "the match did not reach 1100 live bullets in time";
+      if (next < windows.size()) failed = "the match did not reach its last count in time";
       else if (!sound) failed = "the match made no sound";
       else if (recorder > 0) part = shares(dir + "/perf.data", dir);
     } catch (const std::exception& e) {
@@ -197,12 +216,17 @@ void BM_DenseMatch(benchmark::State& state) {
     return;
   }
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  state.counters["fps"] = fps;
+  // The goals assume eight cores for llvmpipe's threads; fewer scale them down. Up to
+  // 1000 bullets the game keeps nearly the whole cap; at the bullet cap, 0.7 of it.
+  double scale = cores < 8 ? cores / 8.0 : 1.0;
   state.counters["cap_fps"] = kCapFps;
-  state.counters["of_cap"] = fps / kCapFps;
-  // The goal assumes eight cores for llvmpipe's threads; fewer scale it down.
-  state.counters["goal"] = 0.95 * (cores < 8 ? cores / 8.0 : 1.0);
-  state.counters["bullets"] = (kFrom + kTo) / 2;
+  for (const window& w : windows) {
+    std::string n = std::to_string(w.bullets);
+    state.counters["fps_" + n] = w.fps;
+    state.counters["of_cap_" + n] = w.fps / kCapFps;
+    state.counters["goal_" + n] = (w.bullets == world_max_bullets ? 0.7 : 0.95) * scale;
+  }
+  state.counters["bullet_cap"] = world_max_bullets;
   for (const auto& p : part) state.counters["share_" + p.first] = p.second;
 }
 BENCHMARK(BM_DenseMatch)->Iterations(1)->Unit(benchmark::kSecond);

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "automata/automaton.h"
@@ -109,6 +110,50 @@ void BM_GameStep(benchmark::State& state) {
   audio_reset();
 }
 BENCHMARK(BM_GameStep)->Arg(100)->Arg(1000)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
+// The game's world step on its spatial hash against the same step of an identical world
+// on the library's default index, the bounding-box tree, turn about: what the hash buys.
+// Both worlds hold the same bullets and are stepped by world_step itself; the walls the
+// handlers score on are the tree world's, which only changes which hit sound is queued.
+void BM_GameStepIndex(benchmark::State& state) {
+  surfacew = 1280;
+  surfaceh = 800;
+  aspect = (double)surfaceh / surfacew;
+  int n = (int)state.range(0);
+  std::string failed = bench::arena_build(n);
+  std::vector<spaceinfo> hashed;
+  hashed.swap(spaces);  // the next build frees only what spaces holds
+  if (failed.empty()) failed = bench::arena_build(n);
+  if (!failed.empty()) {
+    state.SkipWithError(failed.c_str());
+  } else {
+    bench::use_tree_index(spaces[0].space);
+    std::chrono::duration<double> hash(0), tree(0);
+    long steps = 0;
+    for (auto _ : state) {
+      auto t0 = clock_type::now();
+      world_step(&hashed[0]);
+      auto t1 = clock_type::now();
+      world_step(&spaces[0]);
+      auto t2 = clock_type::now();
+      hash += t1 - t0;
+      tree += t2 - t1;
+      if (++steps % 64 == 0) audio_reset();
+    }
+    if (steps > 0) {
+      state.counters["bullets"] = n;
+      state.counters["game_us"] = 1e6 * hash.count() / steps;
+      state.counters["bare_us"] = 1e6 * tree.count() / steps;
+      state.counters["ratio"] = hash.count() / tree.count();
+      state.counters["overhead_us"] = 1e6 * (hash.count() - tree.count()) / steps;
+    }
+  }
+  bench::arena_free();
+  hashed.swap(spaces);
+  bench::arena_free();
+  audio_reset();
+}
+BENCHMARK(BM_GameStepIndex)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

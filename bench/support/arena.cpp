@@ -143,6 +143,7 @@ void copy_shape(cpShape* shape, void* data) {
 bare_world::bare_world() {
   cpSpace* from = spaces[0].space;
   space = cpSpaceNew();
+  cpSpaceUseSpatialHash(space, 0.1, 2000);  // the game's index: one hash for both
   cpSpaceSetGravity(space, cpSpaceGetGravity(from));
   cpSpaceSetIterations(space, cpSpaceGetIterations(from));
   cpSpaceAddCollisionHandler(space, CT_BULLET, CT_WALL)->preSolveFunc = let_contact_act;
@@ -162,6 +163,28 @@ bare_world::~bare_world() {
     cpBodyFree(body);
   }
   cpSpaceFree(space);
+}
+
+namespace {
+cpBB shape_bb(void* shape) { return cpShapeGetBB((cpShape*)shape); }
+cpVect shape_velocity(void* shape) { return cpBodyGetVelocity(cpShapeGetBody((cpShape*)shape)); }
+void insert_shape(void* shape, void* index) {
+  cpSpatialIndexInsert((cpSpatialIndex*)index, shape, ((cpShape*)shape)->hashid);
+}
+}  // namespace
+
+void use_tree_index(cpSpace* space) {
+  // What a new space sets up: a static tree, and a dynamic tree over it that stretches
+  // each box by its body's velocity.
+  cpSpatialIndex* statics = cpBBTreeNew(shape_bb, nullptr);
+  cpSpatialIndex* dynamics = cpBBTreeNew(shape_bb, statics);
+  cpBBTreeSetVelocityFunc(dynamics, shape_velocity);
+  cpSpatialIndexEach(space->staticShapes, insert_shape, statics);
+  cpSpatialIndexEach(space->dynamicShapes, insert_shape, dynamics);
+  cpSpatialIndexFree(space->staticShapes);
+  space->staticShapes = statics;
+  cpSpatialIndexFree(space->dynamicShapes);
+  space->dynamicShapes = dynamics;
 }
 
 void arena_free() {

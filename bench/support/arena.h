@@ -31,6 +31,10 @@ struct bare_world {
   bare_world& operator=(const bare_world&) = delete;
 };
 
+// Re-indexes a space with the library's default, the bounding-box tree, as a new space
+// of its own would have it.
+void use_tree_index(cpSpace* space);
+
 // Ends what arena_build made: the controllers at the next deletion pass, the world now.
 void arena_free();
 

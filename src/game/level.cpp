@@ -166,16 +166,32 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // The physics pairs up boxes that overlap, each with each, so a pile of a few
   // thousand in one place would take minutes to build and seconds a step: the boxes are
   // counted too.
-  bool has_player[2] = {false, false}, has_spawn = false;
+  // Units, a viewBox and transforms are not read: a drawing that relies on them puts
+  // its boxes outside the arena, which leaves an empty field. The physics indexes
+  // shapes in cells of a tenth of a unit and visits every cell a moving shape covers,
+  // so a box or a bullet far larger than the arena would stall each step: boxes stay
+  // within the drawing, the drawing at most level_max_ratio times as wide as high, and
+  // a bullet (a square as wide as the spawn rectangle) no taller than the arena.
+  bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_fits = true;
   int boxes = 0;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
     std::string kind = kind_of(e);
     int n = player_of(e);
+    double x, y, w, h;
+    read_rect(e, &x, &y, &w, &h);
+    bool in_drawing = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
     if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
-    if (kind == "player" || kind == "slider" || kind == "sep") boxes++;
-    else has_spawn = true;
+    if (kind == "player" || kind == "slider" || kind == "sep") {
+      boxes++;
+      inside = inside && in_drawing;
+    } else {
+      has_spawn = true;
+      spawn_fits = in_drawing && w <= H;  // the last one is the spawn
+    }
   });
-  if (!has_player[0] || !has_player[1] || !has_spawn || boxes > level_max_boxes) return nullptr;
+  if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
+      boxes > level_max_boxes || W / H > level_max_ratio)
+    return nullptr;
 
   level_idiom* level = new level_idiom;
   fit_view(level, W / H);
@@ -220,6 +236,9 @@ static void build_walls(spaceinfo& w) {
     if (i == 0) scoreBlocks[0] = shape;
     if (i == 2) scoreBlocks[1] = shape;
   }
+  // The walls' outer faces, and a bullet's side beyond them: a bullet out there has
+  // passed through a wall (immaterial bullets do) and flies on for ever.
+  w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
 }
 
 void map_init() {

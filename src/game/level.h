@@ -52,15 +52,19 @@ extern int random_spray;
 const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
-// The most player, slider and separator rectangles a level may hold.
+// The most player, slider and separator rectangles a level may hold, and how many times
+// as wide as high its drawing may be.
 const int level_max_boxes = 64;
+const double level_max_ratio = 16;
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
 // Reads the level at path into world s and returns its new settings, or null when the
-// file cannot be read or is no usable level: no "svg" root of positive size, or not
-// both players and a spawn rectangle of finite, positive size, or more than
-// level_max_boxes boxes (then nothing of it has been applied). A parameter beyond what
+// file cannot be read or is no usable level: no "svg" root of positive size, or one more
+// than level_max_ratio times as wide as high, or not both players and a spawn rectangle
+// of finite, positive size, a box or the spawn rectangle beyond the drawing, a spawn
+// rectangle wider than the drawing is high, or more than level_max_boxes boxes (then
+// nothing of it has been applied). A parameter beyond what
 // the match can carry is ignored: a duration that is not positive or longer than
 // level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose
 // term of the aim angle could pass aim_term_limit.

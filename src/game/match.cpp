@@ -47,7 +47,8 @@ void vell_automaton::shoot() {
   cpVect velocity = cpvmult(cpvforangle(a), s);
   if (side == 1) velocity.x = -velocity.x;
   side = (uint8_t)(random() & 1);
-  if (!spaces.empty()) make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
+  if (!spaces.empty() && spaces[0].bullets < world_max_bullets)
+    make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
   next_shot = match_next_shot(frame);
 }
 
@@ -77,7 +78,8 @@ void vell_automaton::tick() {
       game_halt = true;
     }
   }
-  if (phase == MATCH_PLAY && next_shot <= frame && period - frame > 9) shoot();
+  // A pause holds the world, so bullets made meanwhile would pile up on the spawn.
+  if (phase == MATCH_PLAY && !game_halt && next_shot <= frame && period - frame > 9) shoot();
   write_text();
 }
 
@@ -91,6 +93,13 @@ void vell_automaton::input(SDL_Event& event) {
   } else if (event.key.keysym.sym == SDLK_n) {
     BackOut();
   }
+}
+
+void toggle_halt() {
+  // The result was drawn from a frozen world: letting it move again would change it.
+  vell_automaton* match = dynamic_cast<vell_automaton*>(cli);
+  if (match && match->phase >= MATCH_RESULT) return;
+  game_halt = !game_halt;
 }
 
 void game_stop() {

@@ -41,9 +41,14 @@ cpBody* appendLevel(double gravity_y) {
   w.index = (int)spaces.size();
   w.space = cp53SpaceNew();
   cp53SpaceSetGravity(w.space, cpv(0, gravity_y));
-  // The tree index of the library needs no cell size, so the old hash sizes are not set.
+  // Cells of a tenth of a unit, about three bullets wide: a bullet meets only the few
+  // shapes of its own cells.
+  cp53SpaceResizeStaticHash(w.space, 0.1, 2000);
+  cp53SpaceResizeActiveHash(w.space, 0.1, 200);
   w.static_body = cp53BodyNew(INFINITY, INFINITY);
   w.players[0] = w.players[1] = nullptr;
+  w.bullets = 0;
+  w.bullet_bounds = {0, 0, INFINITY, INFINITY};
   spaces.push_back(w);
   return w.static_body;
 }
@@ -122,6 +127,7 @@ block_info* make_block(spaceinfo* s, level_idiom* level, cpRect r, cpVect veloci
   // A square of the rectangle's width, whatever its height.
   add_box(s, level, bullet_kind, b, r, r.hw, immaterial_bullets ? 1 : 0);
   cp53BodySetVel(b->body_in(s), velocity);
+  s->bullets++;
   return b;
 }
 
@@ -239,10 +245,10 @@ void blockVelocityFunc(cpBody* body, cpVect, cpFloat, cpFloat) {
     cp53BodySetVel(body, cpvzero);
 }
 
-void world_substep(spaceinfo* s) {
-  cp53SpaceStep(s->space, physics_dt);
+static void remove_queued_bullets(spaceinfo* s) {
   for (cpShape* shape : blocks_to_kill) {
     cpBody* body = cp53ShapeGetBody(shape);
+    if (bullet_of(shape)) s->bullets--;
     delete entity_of(shape);
     cp53SpaceRemoveBody(s->space, body);
     cp53SpaceRemoveShape(s->space, shape);
@@ -252,9 +258,32 @@ void world_substep(spaceinfo* s) {
   blocks_to_kill.clear();
 }
 
+void world_substep(spaceinfo* s) {
+  cp53SpaceStep(s->space, physics_dt);
+  remove_queued_bullets(s);
+}
+
+static void queue_if_gone(cpBody* body, void* data) {
+  const spaceinfo* s = (const spaceinfo*)data;
+  live_info* e = (live_info*)cp53BodyGetUserData(body);
+  if (!e || e->collision_type != CT_BULLET) return;
+  block_info* b = static_cast<block_info*>(e);
+  cpVect p = cp53BodyGetPos(body);
+  const cpRect& r = s->bullet_bounds;
+  if (b->doomed || (fabs(p.x - r.x) <= r.hw && fabs(p.y - r.y) <= r.hh)) return;
+  b->doomed = true;
+  blocks_to_kill.push_back(b->connectors[s->index].shapes[0]);
+}
+
+void world_cull_bullets(spaceinfo* s) {
+  cp53SpaceEachBody(s->space, queue_if_gone, s);
+  remove_queued_bullets(s);
+}
+
 void world_step(spaceinfo* s) {
   for (size_t i = 0; i < s->lives.size(); i++) s->lives[i]->be_alive_pre(s);
   for (int i = 0; i < 3; i++) world_substep(s);
+  world_cull_bullets(s);
   for (size_t i = 0; i < s->lives.size(); i++) s->lives[i]->be_alive_post(s);
 }
 

@@ -77,9 +77,17 @@ struct spaceinfo {
   cpBody* static_body;  // the walls' body, never added to the space
   player_info* players[2];
   std::vector<live_info*> lives;  // entities whose hooks run every game step
+  int bullets;                    // live bullets, at most world_max_bullets from a match
+  // A bullet whose centre leaves it is beyond the walls and nothing there can bring it
+  // back: it is removed. Unbounded until the walls are built.
+  cpRect bullet_bounds;
 
   void setup_collisions();
 };
+
+// The match fires no more while a world holds this many bullets: beyond it a dense
+// match can no longer keep its frame rate.
+const int world_max_bullets = 1500;
 
 extern std::vector<spaceinfo> spaces;
 extern std::vector<cpShape*> blocks_to_kill;  // bullets to remove after this physics step
@@ -117,7 +125,10 @@ void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt
 
 // One physics step of a world, then the removal of the bullets it queued.
 void world_substep(spaceinfo* s);
-// One game step of a world: the pre hooks, three physics steps, the post hooks.
+// Removes every bullet whose centre is outside the world's bullet_bounds.
+void world_cull_bullets(spaceinfo* s);
+// One game step of a world: the pre hooks, three physics steps, the removal of the
+// bullets that left the arena, the post hooks.
 void world_step(spaceinfo* s);
 // Empties spaces, freeing every world with its bodies, shapes and entities.
 void free_worlds();

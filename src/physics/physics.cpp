@@ -2,6 +2,7 @@
 
 #include <chipmunk/chipmunk_structs.h>
 
+#include <unordered_map>
 #include <vector>
 
 cpShapeFilter cp53Filter(cp53Group group, cp53Layers layers) {
@@ -61,8 +62,28 @@ void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Gr
   frees_after_query.clear();
 }
 
+// The larger cell count asked for by each space that uses the spatial hash.
+static std::unordered_map<const cpSpace*, int> hash_counts;
+
 cpSpace* cp53SpaceNew() { return cpSpaceNew(); }
-void cp53SpaceFree(cpSpace* space) { cpSpaceFree(space); }
+void cp53SpaceFree(cpSpace* space) {
+  hash_counts.erase(space);
+  cpSpaceFree(space);
+}
+
+static void resize_hash(cpSpace* space, cpFloat dim, int count) {
+  int& cells = hash_counts[space];
+  if (count > cells) cells = count;
+  cpSpaceUseSpatialHash(space, dim, cells);
+}
+
+void cp53SpaceResizeStaticHash(cpSpace* space, cpFloat dim, int count) {
+  resize_hash(space, dim, count);
+}
+
+void cp53SpaceResizeActiveHash(cpSpace* space, cpFloat dim, int count) {
+  resize_hash(space, dim, count);
+}
 void cp53SpaceSetGravity(cpSpace* space, cpVect gravity) { cpSpaceSetGravity(space, gravity); }
 void cp53SpaceStep(cpSpace* space, cpFloat dt) { cpSpaceStep(space, dt); }
 void cp53SpaceAddBody(cpSpace* space, cpBody* body) { cpSpaceAddBody(space, body); }

@@ -1,6 +1,17 @@
 // The one place that speaks Chipmunk 7: the rest of the game calls the older interface
 // it was written for through these cp53 helpers, so each difference is handled here.
 // Other files include this header for the library's types and inline vector helpers only.
+//
+// Where 7 differs from the older library, and what the helpers do about it:
+// - it clears a body's force after each step: simulated bodies keep theirs (cp53BodyNew);
+// - a dynamic body cannot have infinite mass: that mass makes a static body instead;
+// - a space aborts on any change while it steps or queries: the point query hands out
+//   its hits after the query (the game removes bullets only between steps);
+// - layers and groups became shape filters (cp53Filter and the layer and group setters);
+// - queries, iterators and handlers take new signatures, wrapped here one by one;
+// - a new space is indexed by a bounding-box tree, and its spatial hash has one cell size
+//   and one count for both indexes (cp53SpaceResizeStaticHash);
+// - Debian's build prints a banner line on standard output when the first space is made.
 #ifndef VELL_PHYSICS_H
 #define VELL_PHYSICS_H
 
@@ -28,6 +39,12 @@ void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Gr
 // Spaces. Freeing a space leaves its bodies and shapes to their owner, as it always did.
 cpSpace* cp53SpaceNew();
 void cp53SpaceFree(cpSpace* space);
+// The older library kept a static and an active spatial hash, each sized on its own; 7
+// indexes a new space with a bounding-box tree, and its spatial hash takes one cell size
+// and one cell count for both. Each call switches the space to that hash with the cell
+// size given and the larger count asked for by either call so far.
+void cp53SpaceResizeStaticHash(cpSpace* space, cpFloat dim, int count);
+void cp53SpaceResizeActiveHash(cpSpace* space, cpFloat dim, int count);
 void cp53SpaceSetGravity(cpSpace* space, cpVect gravity);
 void cp53SpaceStep(cpSpace* space, cpFloat dt);
 void cp53SpaceAddBody(cpSpace* space, cpBody* body);

@@ -39,7 +39,7 @@ void route_event(SDL_Event& event) {
       else if (event.key.keysym.sym == SDLK_ESCAPE)
         BackOut();
       else if (event.key.keysym.sym == SDLK_F7)
-        game_halt = !game_halt;
+        toggle_halt();
       else if (menu_open())
         menu_eventkey(event);
       else

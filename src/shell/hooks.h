@@ -23,8 +23,11 @@ void program_eventjoy(SDL_Event& event);
 void program_eventmouse(SDL_Event& event);
 // From Quit, after SDL_Quit and just before the process exits.
 void AboutToQuit();
-// F7 flips it; while it is set only the automata run.
+// While it is set only the automata run.
 extern bool game_halt;
+// F7 with no widget focused: flips game_halt, except under a match's result, which
+// stands once shown.
+void toggle_halt();
 // A screen sets it to a player (0 or 1) to ask for the control menu; after routing a
 // key-down the router opens that player's menu and sets it back to -1 (none).
 extern int want_menu;

@@ -329,6 +329,32 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
                sliders += rect(300, 100, 20, 20, "kind=\"slider\"");
              return sliders;
            }()))},
+      {"player 1 beyond the drawing's right edge",
+       svg(root, "<g>" + rect0 + rect(790, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                     rect(390, 290, 20, 20, "") + "</g>")},
+      {"a spawn above the drawing",
+       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                     rect(390, -10, 20, 20, "") + "</g>")},
+      // An editor's millimetres over a viewBox, and a scaled group: the boxes are drawn
+      // inside, but in units the reader does not apply.
+      {"a drawing in millimetres with a viewBox",
+       svg("width=\"338.6mm\" height=\"211.7mm\" viewBox=\"0 0 1280 800\" "
+           "p_match_length=\"99\"",
+           "<g>" + rect(100, 340, 30, 120, "kind=\"player\" player=\"0\"") +
+               rect(1150, 340, 30, 120, "kind=\"player\" player=\"1\"") +
+               rect(630, 390, 20, 20, "") + "</g>")},
+      {"a group scaled by a transform",
+       svg(root, "<g transform=\"scale(0.5)\">" +
+                     rect(100, 500, 40, 200, "kind=\"player\" player=\"0\"") +
+                     rect(1460, 500, 40, 200, "kind=\"player\" player=\"1\"") +
+                     rect(780, 580, 40, 40, "") + "</g>")},
+      {"a slider far beyond the drawing",
+       svg(root, players(rect(0, 100, 1e30, 20, "kind=\"slider\"")))},
+      {"a drawing over 16 times as wide as high",
+       svg("width=\"9601\" height=\"600\" p_match_length=\"99\"", players())},
+      {"bullets taller than the arena",
+       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+                     rect(90, 0, 601, 20, "") + "</g>")},
       {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players())},
       {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players())},
   };
@@ -339,6 +365,24 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
     EXPECT_EQ(match_length, params.length) << c.what;
     EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u) << c.what;
     EXPECT_TRUE(s->lives.empty()) << c.what;
+  }
+}
+
+// The geometry limits themselves are allowed: a drawing 16 times as wide as high, a
+// spawn as wide as the drawing is high, boxes on the drawing's edges.
+TEST_F(Level, DrawingsAtTheGeometryLimitsLoad) {
+  const std::string edge_boxes = rect(0, 0, 800, 20, "kind=\"sep\"") +
+                                 rect(780, 580, 20, 20, "kind=\"slider\"");
+  const std::string cases[] = {
+      svg("width=\"9600\" height=\"600\"", players(edge_boxes)),
+      svg("width=\"800\" height=\"600\"",
+          "<g>" + rect(50, 250, 20, 100, "kind=\"player\" player=\"0\"") +
+              rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
+              rect(100, 0, 600, 20, "") + edge_boxes + "</g>"),
+  };
+  for (const std::string& text : cases) {
+    free_worlds();
+    EXPECT_NE(load(text), nullptr) << text;
   }
 }
 

@@ -185,6 +185,45 @@ TEST_F(Match, ParametersAtTheirLimitsKeepTheClockAndTheShotsSane) {
   }
 }
 
+// While the playfield is held nothing is fired, though the clock runs on; the first tick
+// after the hold fires the shot that fell due meanwhile.
+TEST_F(Match, AHeldPlayfieldGetsNoBullets) {
+  bullet_period_start = bullet_period_end = 1.0 / 80;  // one on every tick
+  vell_automaton m;
+  for (int t = 0; t < 81 + 10; t++) m.tick();
+  size_t fired = bullets();
+  ASSERT_EQ(fired, 10u);
+  game_halt = true;
+  for (int t = 0; t < 160; t++) m.tick();
+  EXPECT_EQ(bullets(), fired);
+  EXPECT_EQ(row(m, 22, 19, 4), "0:37");
+  game_halt = false;
+  m.tick();
+  EXPECT_EQ(bullets(), fired + 1);
+}
+
+// At the cap a due shot is skipped, and its schedule and random draws go on as if it had
+// left, so the match plays the same once bullets are gone again.
+TEST_F(Match, NoShotWhileTheWorldHoldsTheMostBullets) {
+  bullet_period_start = bullet_period_end = 1.0 / 80;
+  random_spray = 1;
+  vell_automaton full, free;
+  full.phase = free.phase = MATCH_PLAY;
+  full.period = free.period = 100000;
+  spaces[0].bullets = world_max_bullets;
+  srandom(5);
+  full.tick();
+  EXPECT_EQ(bullets(), 0u);
+  long after_full = random();
+  spaces[0].bullets = world_max_bullets - 1;
+  srandom(5);
+  free.tick();
+  EXPECT_EQ(bullets(), 1u);
+  EXPECT_EQ(random(), after_full);
+  EXPECT_EQ(full.next_shot, free.next_shot);
+  EXPECT_EQ(full.side, free.side);
+}
+
 TEST_F(Match, YAndNOnlyAnswerTheResult) {
   vell_automaton* m = new vell_automaton;
   SDL_Event y = key_down(SDLK_y), two = key_down(SDLK_2);

@@ -41,6 +41,7 @@ TEST_F(World, BulletReachingTheLeftWallScoresForPlayerTwoAndIsGoneAfterThatStep)
   EXPECT_EQ(score[0], 0);
   EXPECT_EQ(take_hits(), std::vector<int>{400});
   EXPECT_EQ(bullets(), 0u);  // already before the next substep
+  EXPECT_EQ(s->bullets, 0);
   EXPECT_TRUE(blocks_to_kill.empty());
   for (int i = 0; i < 20; i++) world_substep(s);
   EXPECT_EQ(score[1], 1);
@@ -113,6 +114,26 @@ TEST_F(World, ImmaterialBulletsCrossWallsAndEachOtherButNotPlayers) {
   std::vector<int> hits = take_hits();
   ASSERT_FALSE(hits.empty());
   for (int h : hits) EXPECT_EQ(h, 100);
+}
+
+// An immaterial bullet crosses the wall and would fly on for ever: once it is a bullet's
+// side beyond the wall's outer face it is removed. Bullets in the arena stay.
+TEST_F(World, BulletsBeyondTheWallsAreRemoved) {
+  build("", "p_immaterial_bullets=\"1\"");
+  block_info* out = bullet(cpv(0.2, 1.8), cpv(-3, 0));
+  bullet(cpv(1.3, 1.8), cpv(0, 0));
+  ASSERT_EQ(s->bullets, 2);
+  const double outer = cp53ShapeGetBB(scoreBlocks[0]).l;
+  double last_x = 0;
+  int steps = 0;
+  for (; steps < 200 && bullets() == 2; steps++) {
+    last_x = cp53BodyGetPos(body(out)).x;
+    world_step(s);
+  }
+  EXPECT_EQ(bullets(), 1u);
+  EXPECT_EQ(s->bullets, 1);
+  EXPECT_LT(last_x, outer - 0.05) << "wholly beyond the wall";
+  EXPECT_GT(last_x, outer - 0.2) << "removed soon after";
 }
 
 TEST_F(World, BulletsPassSeparatorsAndPlayersDoNot) {

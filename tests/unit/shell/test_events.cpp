@@ -8,6 +8,7 @@
 #include "automata/automaton.h"
 #include "automata/type_automaton.h"
 #include "game/controls.h"
+#include "game/match.h"
 #include "game/match_state.h"
 #include "game/program.h"
 #include "game/title.h"
@@ -69,6 +70,22 @@ TEST_F(EventRouting, KeysGoToTheGameEscapeBacksOutF7Halts) {
   route_event(f7);
   EXPECT_FALSE(game_halt);
   EXPECT_EQ(seen, (std::vector<std::string>{"down 97", "backout", "up 288"}));
+}
+
+// The result is read off a frozen world: F7 may hold and release play, never the result.
+TEST_F(EventRouting, F7PausesPlayButLeavesAShownResultStanding) {
+  vell_automaton* match = new vell_automaton;
+  newtype(match);
+  SDL_Event f7 = key_event(true, SDLK_F7);
+  match->phase = MATCH_PLAY;
+  route_event(f7);
+  EXPECT_TRUE(game_halt);
+  route_event(f7);
+  EXPECT_FALSE(game_halt);
+  match->phase = MATCH_RESULT;
+  game_halt = true;
+  route_event(f7);
+  EXPECT_TRUE(game_halt);
 }
 
 TEST_F(EventRouting, FocusedWidgetTakesEveryKeyDownButNotKeyUps) {

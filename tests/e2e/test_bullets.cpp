@@ -1,0 +1,189 @@
+// Matches that fire as fast as the game allows: a pause that must not bury the arena,
+// a result that must stand, and bullets that must not pile up without end.
+#include "e2e/harness/play_support.h"
+
+#include <ctype.h>
+#include <time.h>
+#include <unistd.h>
+
+using namespace e2e;
+
+namespace {
+
+const char* const kPlayers =
+    "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+    "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+    "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n";
+
+// A match of the given length firing a bullet every period seconds, from its first
+// second of play on.
+std::string firing_level(double seconds, double period, const std::string& more = "") {
+  std::string p = std::to_string(period);
+  return level_svg("p_match_length=\"" + std::to_string(seconds) +
+                       "\" p_bullet_period_start=\"" + p + "\" p_bullet_period_end=\"" + p +
+                       "\" " + more,
+                   kPlayers);
+}
+
+// Seconds left on the match clock ("M:SS" at row 22, column 19), or -1 when the row
+// shows no clock.
+int seconds_left(const text_grid& g) {
+  std::string s = g.row(22, 19, 8);
+  size_t colon = s.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 3 > s.size()) return -1;
+  int minutes = 0;
+  for (size_t i = 0; i < colon; i++) {
+    if (!isdigit((unsigned char)s[i])) return -1;
+    minutes = minutes * 10 + (s[i] - '0');
+  }
+  if (!isdigit((unsigned char)s[colon + 1]) || !isdigit((unsigned char)s[colon + 2])) return -1;
+  return minutes * 60 + (s[colon + 1] - '0') * 10 + (s[colon + 2] - '0');
+}
+
+double now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+bool shows_result(const text_grid& g) {
+  return g.has(20, 12, "PLAY AGAIN?  (Y/N)");
+}
+
+// Game seconds per second of wall time over the next `span` seconds: 80 ticks make a
+// game second and the loop draws about 77 frames a second, so a game that keeps up
+// reads about 0.96.
+double clock_rate(play& p, double span) {
+  int first = seconds_left(p.read());
+  double start = now();
+  usleep((useconds_t)(span * 1e6));
+  int last = seconds_left(p.read());
+  if (first < 0 || last < 0) {
+    ADD_FAILURE() << "no clock on the screen:\n" << p.dump();
+    return 0;
+  }
+  return (first - last) / (now() - start);
+}
+
+// A pause holds the world; bullets made during it would all sit on the spawn and take
+// the physics seconds to pull apart once play resumed.
+TEST(Bullets, APausedMatchResumesAtOnce) {
+  play p;
+  p.game.write_file("level0.svg", firing_level(100, 0.02));
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  ASSERT_TRUE(p.wait_screen([](const text_grid& g) {
+    int s = seconds_left(g);
+    return s >= 0 && s <= 98;
+  }));
+  p.x.key("F7");
+  usleep(20 * 1000 * 1000);
+  int paused = seconds_left(p.read());
+  ASSERT_GE(paused, 0) << p.dump();
+  EXPECT_LT(paused, 90) << "the clock runs on through a pause";
+  p.x.key("F7");
+  EXPECT_TRUE(p.wait_screen(
+      [&](const text_grid& g) {
+        int s = seconds_left(g);
+        return s >= 0 && s <= paused - 2;
+      },
+      10))
+      << "play did not go on after the pause";
+  EXPECT_TRUE(p.game.running()) << p.game.err();
+}
+
+// Under the result the world stays frozen whatever F7 does: no bullet moves or scores.
+TEST(Bullets, F7UnderTheResultChangesNothing) {
+  play p;
+  p.game.write_file("level0.svg", firing_level(3, 0.05));
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  ASSERT_TRUE(p.wait_screen(shows_result, 30));
+  const std::string scores = p.grid.row(1), result = p.grid.row(19);
+  image before = p.x.screenshot();
+  blob bullets = find(before, kYellow, 0, before.width);
+  ASSERT_GT(bullets.count, 0) << "bullets in flight when the match ended";
+  p.x.key("F7");
+  double until = now() + 3;
+  while (now() < until) {
+    image shot = p.x.screenshot();
+    blob b = find(shot, kYellow, 0, shot.width);
+    ASSERT_EQ(b.count, bullets.count) << "the world moved under the result";
+    ASSERT_EQ(b.x, bullets.x);
+    const text_grid& g = p.read();
+    ASSERT_EQ(g.row(1), scores);
+    ASSERT_EQ(g.row(19), result);
+  }
+  p.x.key("y");  // and the answer still plays again
+  EXPECT_TRUE(p.wait_text(22, 19, "0:03"));
+}
+
+// A bullet on every tick that bounces off every wall for ever: the world stops adding
+// them at its cap, so after a minute of play the game still keeps time.
+TEST(Bullets, AMinuteOfImmortalBulletsKeepsTheFrameRate) {
+  play p;
+  p.game.write_file("level0.svg", firing_level(200, 0.0125, "p_immortal_bullets=\"1\""));
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  ASSERT_TRUE(p.wait_screen(
+      [](const text_grid& g) {
+        int s = seconds_left(g);
+        return s >= 0 && s <= 140;
+      },
+      240));
+  EXPECT_GT(clock_rate(p, 10), 0.25);
+  EXPECT_TRUE(p.game.running()) << p.game.err();
+}
+
+// Immaterial bullets cross the walls and never score. On a drawing half as wide as the
+// window, what leaves the arena shows in the empty space at its sides until it is
+// removed, just beyond the walls.
+TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
+  play p;
+  p.game.write_file(
+      "level0.svg",
+      "<?xml version=\"1.0\"?>\n<svg width=\"640\" height=\"800\" p_match_length=\"200\" "
+      "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" "
+      "p_immaterial_bullets=\"1\">\n<g>\n"
+      "<rect kind=\"player\" player=\"0\" x=\"40\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+      "<rect kind=\"player\" player=\"1\" x=\"570\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+      "<rect kind=\"spawn\" x=\"310\" y=\"390\" width=\"20\" height=\"20\"/>\n"
+      "</g>\n</svg>\n");
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  ASSERT_TRUE(p.wait_screen(
+      [](const text_grid& g) {
+        int s = seconds_left(g);
+        return s >= 0 && s <= 140;
+      },
+      240));
+  // The drawing spans x 320 to 960 at 400 pixels to the unit. The side walls' outer
+  // faces stand 180 pixels beyond it, and a bullet is removed once its centre is a
+  // bullet's side (20 pixels) further out: nothing may be seen beyond 210 pixels.
+  for (int i = 0; i < 20; i++) {
+    image shot = p.x.screenshot();
+    ASSERT_EQ(find(shot, kYellow, 0, 100).count, 0) << "a bullet far beyond the left wall";
+    ASSERT_EQ(find(shot, kYellow, 1180, shot.width).count, 0) << "and beyond the right";
+    usleep(100 * 1000);
+  }
+  EXPECT_GT(clock_rate(p, 10), 0.25);
+  EXPECT_TRUE(p.game.running()) << p.game.err();
+}
+
+// An editor's drawing in millimetres, its boxes placed through a viewBox the game does not
+// read, would leave an empty field: it is refused and the built-in arena plays.
+TEST(Bullets, ADrawingInMillimetresIsRefused) {
+  play p;
+  p.game.write_file("level0.svg",
+                    "<?xml version=\"1.0\"?>\n<svg width=\"338.6mm\" height=\"211.7mm\" "
+                    "viewBox=\"0 0 1280 800\" p_match_length=\"3\">\n<g>\n" +
+                        std::string(kPlayers) + "</g>\n</svg>\n");
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  EXPECT_TRUE(p.wait_screen([](const text_grid& g) {
+    int s = seconds_left(g);
+    return s >= 38 && s <= 40;
+  })) << "the built-in level of 40 s";
+}
+
+}  // namespace
