@@ -133,7 +133,7 @@ slidetone* slidetone::clone(unsigned f) {
 void fluttertone::to(double& acc) {
   double v = 0.0;
   if (!mute) {
-    int k = counter % (2 * half_period);
+    int k = (int)(counter % (2 * half_period));
     v = (half_period > k ? -1 : 1) * amp;
   }
   counter += 1;
@@ -144,7 +144,7 @@ int fluttertone::fill(double* acc, int n, int64_t) {
   // Never fades, so it runs to the end of the block unless it was stopped.
   const int m = remaining < 1 && n > 1 ? 1 : n;
   const int half = half_period, wave = 2 * half;
-  int k = counter % wave;
+  int k = (int)(counter % wave);
   counter += m;
   if (mute) {
     for (int i = 0; i < m; i++) acc[i] += 0.0;

@@ -99,7 +99,7 @@ class fluttertone : public noise {
   int half_period;  // (int)(x * 100 + 1)
   double amp;
   double x;
-  int counter = 0;  // samples produced
+  int64_t counter = 0;  // samples produced: 64-bit like the mixer's clocks, for runs of days
   bool mute = false;
 
   fluttertone(int flags, int length, double x, double amp)

@@ -123,7 +123,7 @@ TEST(ControlMenu, JoystickNamesThatAreNotUtf8ShowAndCanBeChosen) {
   EXPECT_TRUE(p.wait_ui("Pad \uFFFD", false));
   p.x.key("Escape");
   EXPECT_EQ(0, p.game.wait_exit(kTimeout));
-  EXPECT_FALSE(std::ifstream(p.game.dir() + "/controls.obj").good());
+  EXPECT_NE(0, access((p.game.dir() + "/controls.obj").c_str(), F_OK)) << "nothing was saved";
 }
 
 }  // namespace

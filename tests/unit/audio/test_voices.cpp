@@ -192,6 +192,25 @@ TEST_F(MixerTest, FlutterIsEndlessSquareWave) {
   }
 }
 
+// About 13.5 hours in, the count of samples passes 2^31: sample by sample and by block,
+// the wave goes on in step.
+TEST(Voices, FlutterKeepsItsWavePastTwoToThe31Samples) {
+  const int64_t start = ((int64_t)1 << 31) - 5;
+  fluttertone by_sample(3, 1, 0.5, 0.05), by_block(3, 1, 0.5, 0.05);
+  by_sample.counter = by_block.counter = start;
+  double block[10] = {};
+  ASSERT_EQ(by_block.fill(block, 10, 0), 10);
+  for (int i = 0; i < 10; i++) {
+    double acc = 0;
+    by_sample.to(acc);
+    double expected = ((start + i) % 102 < 51 ? -1 : 1) * 0.05;
+    EXPECT_EQ(acc, expected) << i;
+    EXPECT_EQ(block[i], expected) << i;
+  }
+  EXPECT_EQ(by_sample.counter, start + 10);
+  EXPECT_EQ(by_block.counter, start + 10);
+}
+
 TEST(Voices, CloneCopiesParametersAndRestarts) {
   struct clone_case {
     const char* name;
