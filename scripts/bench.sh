@@ -77,7 +77,7 @@ awk '
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
   /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
-  /"(fps|cap_fps|of_cap|goal|share_[a-z]+)":/ {
+  /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -90,6 +90,8 @@ awk '
       row(k, "game step, " bullets[i] " bullets", "game_us", "bare_us", 1, "us", "1.15",
           i > 1 ? "BM_GameStep/" bullets[i - 1] "_median" : "", bullets[i] / bullets[i - 1])
     }
+    row("BM_GameStepIndex/1000_median", "game step on hash vs tree, 1000 bullets",
+        "game_us", "bare_us", 1, "us", "1.0", "", 1)
     for (i = 1; i <= 3; i++) {
       k = "BM_FrameCompose/" bullets[i] "_median"
       row(k, "frame CPU side, " bullets[i] " bullets + text", "game_us", "bare_us", 1, "us",
@@ -111,17 +113,24 @@ awk '
       }
     row("BM_Startup/iterations:15", "start-up to first frame", "game_ms", "bare_ms", 1, "ms",
         "1.5", "", 1)
-    # The dense match: frames per second against the loop cap, at least goal of it.
+    # The dense match: frames per second against the loop cap, at least goal of it, at
+    # each live count measured, the bullet cap last.
     k = "BM_DenseMatch/iterations:1"
-    met = (k, "fps") in value && value[k, "of_cap"] >= value[k, "goal"] ? "yes" : "NO"
-    if ((k, "fps") in value)
-      printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n",
-             "dense match, 1000 bullets, fps of cap", sprintf("%.1f fps", value[k, "fps"]),
-             sprintf("%.1f fps", value[k, "cap_fps"]), "", value[k, "of_cap"],
-             sprintf(">= %.2f", value[k, "goal"]), met, ""
-    else
-      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n",
-             "dense match, 1000 bullets, fps of cap", "failed", "", "", "", "", "NO", ""
+    cap = (k, "bullet_cap") in value ? value[k, "bullet_cap"] : 1500
+    split("200 500 1000 " cap, counts, " ")
+    for (i = 1; i <= 4; i++) {
+      n = counts[i]
+      measure = "dense match, " n " bullets" (i == 4 ? " (cap)" : "") ", fps of cap"
+      if ((k, "fps_" n) in value) {
+        met = value[k, "of_cap_" n] >= value[k, "goal_" n] ? "yes" : "NO"
+        printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+               sprintf("%.1f fps", value[k, "fps_" n]), sprintf("%.1f fps", value[k, "cap_fps"]),
+               "", value[k, "of_cap_" n], sprintf(">= %.2f", value[k, "goal_" n]), met, ""
+      } else {
+        printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+               "failed", "", "", "", "", "NO", ""
+      }
+    }
     if ((k, "share_chipmunk") in value)
       printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \
              "kernel %.0f%%, C libraries %.0f%%, other %.0f%%\n",

@@ -50,6 +50,16 @@ bool shows_result(const text_grid& g) {
   return g.has(20, 12, "PLAY AGAIN?  (Y/N)");
 }
 
+// Waits until the match clock shows at most `seconds` left.
+bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout) {
+  return p.wait_screen(
+      [seconds](const text_grid& g) {
+        int s = seconds_left(g);
+        return s >= 0 && s <= seconds;
+      },
+      timeout);
+}
+
 // Game seconds per second of wall time over the next `span` seconds: 80 ticks make a
 // game second and the loop draws about 77 frames a second, so a game that keeps up
 // reads about 0.96.
@@ -72,23 +82,14 @@ TEST(Bullets, APausedMatchResumesAtOnce) {
   p.game.write_file("level0.svg", firing_level(100, 0.02));
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(p.wait_screen([](const text_grid& g) {
-    int s = seconds_left(g);
-    return s >= 0 && s <= 98;
-  }));
+  ASSERT_TRUE(wait_clock_at_most(p, 98));
   p.x.key("F7");
   usleep(20 * 1000 * 1000);
   int paused = seconds_left(p.read());
   ASSERT_GE(paused, 0) << p.dump();
   EXPECT_LT(paused, 90) << "the clock runs on through a pause";
   p.x.key("F7");
-  EXPECT_TRUE(p.wait_screen(
-      [&](const text_grid& g) {
-        int s = seconds_left(g);
-        return s >= 0 && s <= paused - 2;
-      },
-      10))
-      << "play did not go on after the pause";
+  EXPECT_TRUE(wait_clock_at_most(p, paused - 2, 10)) << "play did not go on after the pause";
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -125,12 +126,7 @@ TEST(Bullets, AMinuteOfImmortalBulletsKeepsTheFrameRate) {
   p.game.write_file("level0.svg", firing_level(200, 0.0125, "p_immortal_bullets=\"1\""));
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(p.wait_screen(
-      [](const text_grid& g) {
-        int s = seconds_left(g);
-        return s >= 0 && s <= 140;
-      },
-      240));
+  ASSERT_TRUE(wait_clock_at_most(p, 140, 240)) << "a minute of play";
   EXPECT_GT(clock_rate(p, 10), 0.25);
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
@@ -151,12 +147,7 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
       "</g>\n</svg>\n");
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(p.wait_screen(
-      [](const text_grid& g) {
-        int s = seconds_left(g);
-        return s >= 0 && s <= 140;
-      },
-      240));
+  ASSERT_TRUE(wait_clock_at_most(p, 140, 240)) << "a minute of play";
   // The drawing spans x 320 to 960 at 400 pixels to the unit. The side walls' outer
   // faces stand 180 pixels beyond it, and a bullet is removed once its centre is a
   // bullet's side (20 pixels) further out: nothing may be seen beyond 210 pixels.
