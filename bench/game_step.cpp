@@ -6,7 +6,8 @@
 //
 // The match keeps firing, so the population is held at N: whenever a shot has raised
 // it, an old bullet is queued for removal as a scoring wall queues it, and the game's
-// next step removes it. The bare copy keeps its N bullets throughout.
+// next step removes it. At the world's bullet cap the match fires nothing, as in play.
+// The bare copy keeps its N bullets throughout.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -80,9 +81,10 @@ void BM_GameStep(benchmark::State& state) {
     if (p.bullets > high) high = p.bullets;
     if (p.bullets > n) {
       shots++;
-      static_cast<block_info*>((live_info*)cp53BodyGetUserData(cp53ShapeGetBody(p.oldest)))
-          ->doomed = true;
-      blocks_to_kill.push_back(p.oldest);
+      world_queue_bullet(&spaces[0],
+                         static_cast<block_info*>((live_info*)cp53BodyGetUserData(
+                             cp53ShapeGetBody(p.oldest))),
+                         p.oldest);
     }
     if (match->period - match->frame < 80) {
       match->frame -= 160;
@@ -92,7 +94,7 @@ void BM_GameStep(benchmark::State& state) {
   }
   if (game_halt || match->phase != MATCH_PLAY) {
     state.SkipWithError("the match left play while measured");
-  } else if (shots == 0 && steps >= 80 * bullet_period_end * 2) {
+  } else if (shots == 0 && steps >= 80 * bullet_period_end * 2 && n < world_max_bullets) {
     state.SkipWithError("the match fired no shot");
   } else if (steps > 0) {
     state.counters["bullets"] = n;

@@ -154,7 +154,13 @@ void make_exit(spaceinfo* s, level_idiom* level, cpRect r, unsigned) {
   add_box(s, level, exit_kind, nullptr, r, r.hh, 0);
 }
 
-cpBool blockHitsWall(cpArbiter* arb, cpSpace*, void*) {
+void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape) {
+  b->doomed = true;
+  s->bullets--;
+  blocks_to_kill.push_back(shape);
+}
+
+cpBool blockHitsWall(cpArbiter* arb, cpSpace*, void* data) {
   cpShape *bullet, *wall;
   cp53ArbiterGetShapes(arb, &bullet, &wall);
   block_info* b = bullet_of(bullet);
@@ -169,8 +175,7 @@ cpBool blockHitsWall(cpArbiter* arb, cpSpace*, void*) {
   }
   am_hit(400);
   if (immortal_bullets) return cpTrue;
-  if (b) b->doomed = true;
-  blocks_to_kill.push_back(bullet);
+  if (b) world_queue_bullet((spaceinfo*)data, b, bullet);
   return cpFalse;
 }
 
@@ -248,7 +253,6 @@ void blockVelocityFunc(cpBody* body, cpVect, cpFloat, cpFloat) {
 static void remove_queued_bullets(spaceinfo* s) {
   for (cpShape* shape : blocks_to_kill) {
     cpBody* body = cp53ShapeGetBody(shape);
-    if (bullet_of(shape)) s->bullets--;
     delete entity_of(shape);
     cp53SpaceRemoveBody(s->space, body);
     cp53SpaceRemoveShape(s->space, shape);
@@ -264,15 +268,14 @@ void world_substep(spaceinfo* s) {
 }
 
 static void queue_if_gone(cpBody* body, void* data) {
-  const spaceinfo* s = (const spaceinfo*)data;
+  spaceinfo* s = (spaceinfo*)data;
   live_info* e = (live_info*)cp53BodyGetUserData(body);
   if (!e || e->collision_type != CT_BULLET) return;
   block_info* b = static_cast<block_info*>(e);
   cpVect p = cp53BodyGetPos(body);
   const cpRect& r = s->bullet_bounds;
   if (b->doomed || (fabs(p.x - r.x) <= r.hw && fabs(p.y - r.y) <= r.hh)) return;
-  b->doomed = true;
-  blocks_to_kill.push_back(b->connectors[s->index].shapes[0]);
+  world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
 }
 
 void world_cull_bullets(spaceinfo* s) {

@@ -77,7 +77,8 @@ struct spaceinfo {
   cpBody* static_body;  // the walls' body, never added to the space
   player_info* players[2];
   std::vector<live_info*> lives;  // entities whose hooks run every game step
-  int bullets;                    // live bullets, at most world_max_bullets from a match
+  int bullets;                    // bullets not queued for removal; the match stops at
+                                  // world_max_bullets
   // A bullet whose centre leaves it is beyond the walls and nothing there can bring it
   // back: it is removed. Unbounded until the walls are built.
   cpRect bullet_bounds;
@@ -123,6 +124,10 @@ cpBool triggerEnding(cpArbiter* arb, cpSpace* space, void* data);
 void mouseDownOnShape(cpShape* shape, void* mask);
 void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
 
+// Queues a bullet of world s in blocks_to_kill, as a scoring wall does: it takes part in
+// no contact from now on, no longer counts among the world's bullets, and is removed
+// after the current physics step. b is the shape's entity.
+void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape);
 // One physics step of a world, then the removal of the bullets it queued.
 void world_substep(spaceinfo* s);
 // Removes every bullet whose centre is outside the world's bullet_bounds.
