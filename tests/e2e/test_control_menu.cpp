@@ -21,16 +21,21 @@ TEST(ControlMenu, PlayerOneBindsKeysBacksOutAndPlaysWithThem) {
   EXPECT_TRUE(p.page_hidden());
 
   // Keys that would start a match or change the mode reach only the menu; F1 again does
-  // not open a second one; Escape closes it and quits nothing.
+  // not open a second one; Escape closes it and quits nothing. The title shows once the
+  // Escape is taken, so the keys before it have been too.
   for (const char* k : {"x", "space", "Return", "3", "Right", "F1", "F2"}) p.x.key(k);
-  usleep(300 * 1000);
-  EXPECT_TRUE(p.ui.find(p.x.screenshot(), "Player 1 should use:"));
   p.x.key("Escape");
   ASSERT_TRUE(p.wait_title());
   EXPECT_TRUE(p.wait_ui("Keyboard", false));
   EXPECT_TRUE(p.grid.inverse(18, 20)) << "the mode changed:\n" << p.dump();
   EXPECT_FALSE(p.grid.has(22, 19, "0:"));
-  EXPECT_TRUE(p.game.running());
+  // A mode key answered after the Escape: the game did not quit on it.
+  for (const auto& [key, column] : {std::pair{"2", 22}, std::pair{"1", 18}}) {
+    p.x.key(key);
+    EXPECT_TRUE(p.wait_screen([&](const text_grid& g) {
+      return g.has(20, 12, "mode: 1 / 2 / 3") && g.inverse(column, 20);
+    })) << "after " << key;
+  }
 
   p.x.key("F1");
   ASSERT_TRUE(p.capture_keyboard());
@@ -44,8 +49,9 @@ TEST(ControlMenu, PlayerOneBindsKeysBacksOutAndPlaysWithThem) {
   ASSERT_TRUE(p.click_ui("Back"));
   ASSERT_TRUE(p.wait_title());
   ASSERT_TRUE(p.start_match());
+  // The old key first: the new one takes the box to the wall, where no key moves it up.
+  EXPECT_LT(fabs(rise_while_held(p, "w")), 20) << "the old key still steers";
   EXPECT_GT(rise_while_held(p, "i"), 20) << "the new key does not steer";
-  EXPECT_LT(fabs(rise_while_held(p, "w")), 3) << "the old key still steers";
 }
 
 TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
@@ -72,8 +78,7 @@ TEST(ControlMenu, PlayerTwoEditsOnlyTheirOwnRecordAndSurvivesAnEscapedCapture) {
   p.type(kTwo, 2);
   ASSERT_TRUE(p.wait_ui("Now press: Move right"));
   p.x.key("Escape");  // in the middle of the capture
-  ASSERT_TRUE(p.wait_title());
-  usleep(200 * 1000);
+  ASSERT_TRUE(p.wait_title());  // the Escape was taken: a file it wrote is there by now
   EXPECT_EQ(p.controls(), first) << "a capture left unfinished wrote the file";
 
   // A new capture after keys mashed on the device screen.

@@ -13,7 +13,7 @@ using namespace e2e;
 namespace {
 
 const char* const kCaption = "vellvellvellvellvellvellvellvell";
-const double kTimeout = 15;
+const double kTimeout = 30;  // generous: a loaded machine, a Debug build
 
 // One line of text on the screen: the rows that hold dark pixels, and where they start.
 struct text_row {

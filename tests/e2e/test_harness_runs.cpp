@@ -1,6 +1,9 @@
 // The harness runs the game the way later scenarios rely on: from a changed copy of the
 // resource folder, in its own working directory, with exactly the environment asked for.
-// Seen from outside, through /proc, while the game runs.
+// Seen from outside, through /proc, while the game runs. And its waits give a slow look
+// its due.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,9 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const kCaption = "vellvellvellvellvellvellvellvell";
+const double kTimeout = 30;  // generous: a loaded machine, a Debug build
 
 std::string link_target(const std::string& path) {
   std::error_code ec;
@@ -48,7 +54,7 @@ TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   game.set_env("VELL_E2E_PROBE", "yes");
   game.unset_env("SDL_DISKAUDIODELAY");
   game.start();
-  ASSERT_NE(0u, x.wait_for_window("vellvellvellvellvellvellvellvell", 15)) << game.err();
+  ASSERT_NE(0u, x.wait_for_window(kCaption, kTimeout)) << game.err();
 
   fs::path dir = fs::canonical(game.dir());
   EXPECT_EQ((dir / "bin" / "vell").string(), link_target("/proc/" + std::to_string(game.pid()) + "/exe"));
@@ -68,19 +74,31 @@ TEST(HarnessRuns, ChangedResourcesWorkingFilesAndEnvironment) {
   EXPECT_FALSE(names(env, "SDL_DISKAUDIODELAY"));
 
   ASSERT_TRUE(x.key("Escape"));
-  EXPECT_EQ(0, game.wait_exit(15));
+  EXPECT_EQ(0, game.wait_exit(kTimeout));
 }
 
 TEST(HarnessRuns, KillEndsAGameThatDoesNotExit) {
   Xvfb x;
   Game game(x);
   game.start();
-  ASSERT_NE(0u, x.wait_for_window("vellvellvellvellvellvellvellvell", 15)) << game.err();
+  ASSERT_NE(0u, x.wait_for_window(kCaption, kTimeout)) << game.err();
   EXPECT_EQ(kTimedOut, game.wait_exit(0.2));
   EXPECT_TRUE(game.running());
   game.kill();
   EXPECT_FALSE(game.running());
   EXPECT_EQ(-9, game.wait_exit(0));
+}
+
+// A look that outlasts the deadline (a screenshot on a starved machine) saw the screen of
+// when it began: one more look, begun after the deadline, decides.
+TEST(HarnessWaits, ALookBegunBeforeTheDeadlineIsFollowedByOneAfterIt) {
+  int looks = 0;
+  EXPECT_TRUE(wait_until([&] {
+    if (looks++ > 0) return true;
+    usleep(200 * 1000);  // the slow first look, past the deadline
+    return false;
+  }, 0.05));
+  EXPECT_EQ(2, looks);
 }
 
 }  // namespace

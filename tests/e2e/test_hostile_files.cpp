@@ -39,15 +39,14 @@ bool shows_result(const text_grid& g) {
   return g.has(20, 12, "PLAY AGAIN?  (Y/N)");
 }
 
-// After the start key the built-in level plays within 2 s, and Escape ends the game
-// within 2 s more.
+// After the start key the built-in level plays, and Escape ends the game.
 void expect_builtin_match_and_escape(play& p) {
   ASSERT_TRUE(p.wait_title());
   p.x.key("space");
-  ASSERT_TRUE(p.wait_screen(builtin_clock, 2)) << "no match on the built-in level";
+  ASSERT_TRUE(p.wait_screen(builtin_clock)) << "no match on the built-in level";
   ASSERT_TRUE(p.wait_screen([](const text_grid& g) { return g.has(22, 19, "0:3"); }));
   p.x.key("Escape");
-  EXPECT_EQ(0, p.game.wait_exit(2)) << p.game.err();
+  EXPECT_EQ(0, p.game.wait_exit(kTimeout)) << p.game.err();
 }
 
 TEST(HostileFiles, UnreadableLevelsFallBackToTheBuiltInOne) {
@@ -91,7 +90,7 @@ TEST(HostileFiles, MatchLengthBeyondADayIsIgnored) {
   EXPECT_TRUE(p.wait_screen(builtin_clock)) << "the length before it, 40 s, carries over";
   EXPECT_FALSE(p.grid.has(22, 19, "447392"));
   p.x.key("Escape");
-  EXPECT_EQ(0, p.game.wait_exit(2));
+  EXPECT_EQ(0, p.game.wait_exit(kTimeout));
 }
 
 // Parameters that once made shots of no velocity or one on every tick: a 3 s match plays
@@ -118,7 +117,11 @@ TEST(HostileFiles, LevelWithoutSpawnAreaIsRefused) {
   p.start();
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(p.wait_screen(builtin_clock));
-  usleep(2500 * 1000);  // the first shots are in the air
+  // Two seconds of play on the clock: the first shots are in the air.
+  ASSERT_TRUE(p.wait_screen([](const text_grid& g) {
+    int left = match_clock(g);
+    return left >= 0 && left <= 38;
+  }));
   image shot = p.x.screenshot();
   size_t lit = 0;
   for (int y = 0; y < shot.height; y++)

@@ -13,7 +13,7 @@ namespace {
 
 const char* const kCaption = "vellvellvellvellvellvellvellvell";
 const rgba kBlack = {0, 0, 0, 255};  // the display's clear colour, all there is to see yet
-const double kTimeout = 15;
+const double kTimeout = 30;  // generous: a loaded machine, a Debug build
 
 // True once every pixel of the screen is the game's clear colour: the window covers
 // the display and the frame loop has drawn. The last screenshot stays in shot.

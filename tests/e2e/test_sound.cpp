@@ -36,11 +36,13 @@ TEST(Sound, BulletsSoundOnPlayersWallsAndScoringWalls) {
   p.game.write_file("level0.svg", level);
   p.start();
   ASSERT_TRUE(p.start_match());
+  // The three come within the 12 s match, which a loaded machine may draw over several
+  // times as long.
   std::set<int> found;
   wait_until([&] {
     found = started_half_periods(p.game.audio());
     return found.count(100) && found.count(200) && found.count(400);
-  }, 20);
+  }, 3 * kTimeout);
   EXPECT_TRUE(found.count(100)) << "no tone of a bullet on a player";
   EXPECT_TRUE(found.count(200)) << "no tone of a bullet on the top or bottom wall";
   EXPECT_TRUE(found.count(400)) << "no tone of a bullet on a scoring wall";

@@ -26,7 +26,8 @@ const int kTimedOut = -1000;
 // "exit status 3", "killed by signal 9" or "still running": for failure messages.
 std::string describe_status(int status);
 
-// Polls done every 10 ms until it returns true (true) or timeout_s passes (false).
+// Polls done every 10 ms until it returns true (true) or timeout_s passes (false). The
+// last call begins after the time-out, however long the calls before it took.
 bool wait_until(const std::function<bool()>& done, double timeout_s);
 
 // True when some line of text starts with prefix.

@@ -51,8 +51,7 @@ std::vector<std::string> menu_play::temporaries() const {
   return names;
 }
 
-// A look takes a good part of a core, so the polls leave the scenarios beside it some
-// room.
+// Looks a tenth of a second apart, which leaves the scenarios beside it some room.
 bool menu_play::wait_ui(const std::string& s, bool shows, int* cx, int* cy) {
   if (wait_until([&] {
         if (ui.find(x.screenshot(), s, cx, cy) == shows) return true;

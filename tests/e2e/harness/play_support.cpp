@@ -1,7 +1,7 @@
 #include "e2e/harness/play_support.h"
 
+#include <ctype.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <sstream>
 
@@ -39,6 +39,19 @@ blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn) {
   return b;
 }
 
+int match_clock(const text_grid& g) {
+  std::string s = g.row(22, 19, 21);
+  size_t colon = s.find(':');
+  if (colon == 0 || colon == std::string::npos || colon + 3 > s.size()) return -1;
+  int minutes = 0;
+  for (size_t i = 0; i < colon; i++) {
+    if (!isdigit((unsigned char)s[i])) return -1;
+    minutes = minutes * 10 + (s[i] - '0');
+  }
+  if (!isdigit((unsigned char)s[colon + 1]) || !isdigit((unsigned char)s[colon + 2])) return -1;
+  return minutes * 60 + (s[colon + 1] - '0') * 10 + (s[colon + 2] - '0');
+}
+
 blob left_player(play& p) {
   image shot = p.x.screenshot();
   return find(shot, kCyan, 0, shot.width / 2);
@@ -47,10 +60,10 @@ blob left_player(play& p) {
 double rise_while_held(play& p, const char* key) {
   double before = left_player(p).y;
   p.x.key_down(key);
-  usleep(600 * 1000);
+  p.wait_clock_changes(2);
+  double after = left_player(p).y;
   p.x.key_up(key);
-  usleep(100 * 1000);
-  return before - left_player(p).y;
+  return before - after;
 }
 
 void play::start() {
@@ -77,6 +90,16 @@ bool play::wait_screen(const std::function<bool(const text_grid&)>& done, double
 
 bool play::wait_text(int row, int col, const std::string& text, double timeout) {
   return wait_screen([&](const text_grid& g) { return g.has(row, col, text); }, timeout);
+}
+
+bool play::wait_clock_changes(int n, double timeout) {
+  int last = match_clock(read()), changes = 0;
+  return wait_screen([&](const text_grid& g) {
+    int now = match_clock(g);
+    if (now >= 0 && last >= 0 && now != last) changes++;
+    if (now >= 0) last = now;
+    return changes >= n;
+  }, timeout);
 }
 
 bool play::wait_title() {

@@ -13,7 +13,9 @@
 namespace e2e {
 
 const char* const kCaption = "vellvellvellvellvellvellvellvell";
-const double kTimeout = 15;
+// For anything the game is to show soon: generous, as a loaded machine or a Debug build
+// may draw a few frames a second. Every wait polls, so it costs nothing when all is well.
+const double kTimeout = 30;
 
 // A level of the tests' own: a 1280 x 800 arena with the given players, spawn area
 // and extra root attributes (the p_ parameters).
@@ -33,9 +35,14 @@ struct blob {
 // when skip_spawn is set.
 blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn = false);
 
+// The match clock (row 22 from column 19) in seconds, or -1 when none shows.
+int match_clock(const text_grid& g);
+
 struct play;
 blob left_player(play& p);  // player 1's box
-// How far the left box moves while key is held for about half a second (up is positive).
+// How far the left box moves while key is held over a whole second of play on the match
+// clock (up is positive): a box that steers meets the wall, one that does not stays
+// within a few pixels that bullets may push it, however fast the machine.
 double rise_while_held(play& p, const char* key);
 
 struct play {
@@ -50,6 +57,9 @@ struct play {
   // the time-out.
   bool wait_screen(const std::function<bool(const text_grid&)>& done, double timeout = kTimeout);
   bool wait_text(int row, int col, const std::string& text, double timeout = kTimeout);
+  // Polls until the match clock has changed n times: at least n - 1 whole seconds of play
+  // have been drawn since the call, however slowly the machine draws them.
+  bool wait_clock_changes(int n, double timeout = kTimeout);
   bool wait_title();                  // the title page with its mode line
   bool start_match();                 // from the title, with the space bar
   std::string dump() const;           // the last grid read, for failure messages

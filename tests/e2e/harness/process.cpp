@@ -116,8 +116,11 @@ std::vector<std::string> inherited_env(const std::vector<std::string>& drop) {
 bool wait_until(const std::function<bool()>& done, double timeout_s) {
   double deadline = now_seconds() + timeout_s;
   for (;;) {
+    // A look that began before the deadline may have seen the screen of long before it
+    // (a slow screenshot on a loaded machine): only one begun after it settles the wait.
+    bool late = now_seconds() >= deadline;
     if (done()) return true;
-    if (now_seconds() >= deadline) return false;
+    if (late) return false;
     usleep(10000);
   }
 }

@@ -160,6 +160,27 @@ bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int*
     probes.push_back(solid[i]);
   std::vector<unsigned char> near_light = spread(light, W, H);
 
+  // Pixels of the rendering with no ink within a pixel: every placement tried below
+  // leaves them ground. Where many of them are about as light as the text would be (in
+  // a lit box, the white bar of the title, a block of the text screen), nothing there
+  // can match, and that is seen from a few pixels instead of the whole string.
+  std::vector<std::pair<int, int>> clear;
+  for (int y = 0; y < r.height; y++)
+    for (int x = 0; x < r.width; x++) {
+      bool inked = false;
+      for (int dy = -1; dy <= 1 && !inked; dy++)
+        for (int dx = -1; dx <= 1 && !inked; dx++) {
+          int xx = x + dx, yy = y + dy;
+          inked = xx >= 0 && yy >= 0 && xx < r.width && yy < r.height &&
+                  r.coverage[(size_t)yy * r.width + xx] > 0;
+        }
+      if (!inked) clear.push_back({x, y});
+    }
+  std::vector<std::pair<int, int>> clear_probes;
+  for (size_t i = 0; i < clear.size(); i += std::max<size_t>(1, clear.size() / 32))
+    clear_probes.push_back(clear[i]);
+  const size_t lit_clear_allowed = clear_probes.size() / 4;
+
   // A glyph matches when the screen's light, over the ground under the text (black, or
   // the grey of a button's box), follows its ink closely.
   auto glyph_matches = [&](const variant& v, const glyph_box& g, int ox, int oy, int ground) {
@@ -180,9 +201,16 @@ bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int*
   };
   for (int py = ay; py < H; py++)
     for (int px = ax; px < W; px++) {
-      if (light[(size_t)py * W + px] < 128) continue;
+      const int anchor = light[(size_t)py * W + px];
+      if (anchor < 128) continue;
       const int x0 = px - ax - 1, y0 = py - ay - 1;  // the corner of the widest variant
       if (x0 < 0 || y0 < 0 || x0 + r.width + 2 > W || y0 + r.height + 2 > H) continue;
+      size_t lit_clear = 0;
+      for (const auto& q : clear_probes)
+        if (light[(size_t)(py - ay + q.second) * W + (px - ax + q.first)] > anchor - 48 &&
+            ++lit_clear > lit_clear_allowed)
+          break;
+      if (lit_clear > lit_clear_allowed) continue;
       bool lit = true;
       for (const auto& q : probes)
         if (near_light[(size_t)(py - ay + q.second) * W + (px - ax + q.first)] < 128) {
