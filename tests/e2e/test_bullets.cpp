@@ -2,7 +2,6 @@
 // a result that must stand, and bullets that must not pile up without end.
 #include "e2e/harness/play_support.h"
 
-#include <ctype.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,21 +24,6 @@ std::string firing_level(double seconds, double period, const std::string& more 
                    kPlayers);
 }
 
-// Seconds left on the match clock ("M:SS" at row 22, column 19), or -1 when the row
-// shows no clock.
-int seconds_left(const text_grid& g) {
-  std::string s = g.row(22, 19, 8);
-  size_t colon = s.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 3 > s.size()) return -1;
-  int minutes = 0;
-  for (size_t i = 0; i < colon; i++) {
-    if (!isdigit((unsigned char)s[i])) return -1;
-    minutes = minutes * 10 + (s[i] - '0');
-  }
-  if (!isdigit((unsigned char)s[colon + 1]) || !isdigit((unsigned char)s[colon + 2])) return -1;
-  return minutes * 60 + (s[colon + 1] - '0') * 10 + (s[colon + 2] - '0');
-}
-
 double now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -54,7 +38,7 @@ bool shows_result(const text_grid& g) {
 bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout) {
   return p.wait_screen(
       [seconds](const text_grid& g) {
-        int s = seconds_left(g);
+        int s = match_clock(g);
         return s >= 0 && s <= seconds;
       },
       timeout);
@@ -64,10 +48,10 @@ bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout) {
 // game second and the loop draws about 77 frames a second, so a game that keeps up
 // reads about 0.96.
 double clock_rate(play& p, double span) {
-  int first = seconds_left(p.read());
+  int first = match_clock(p.read());
   double start = now();
   usleep((useconds_t)(span * 1e6));
-  int last = seconds_left(p.read());
+  int last = match_clock(p.read());
   if (first < 0 || last < 0) {
     ADD_FAILURE() << "no clock on the screen:\n" << p.dump();
     return 0;
@@ -85,7 +69,7 @@ TEST(Bullets, APausedMatchResumesAtOnce) {
   ASSERT_TRUE(wait_clock_at_most(p, 98));
   p.x.key("F7");
   usleep(20 * 1000 * 1000);
-  int paused = seconds_left(p.read());
+  int paused = match_clock(p.read());
   ASSERT_GE(paused, 0) << p.dump();
   EXPECT_LT(paused, 90) << "the clock runs on through a pause";
   p.x.key("F7");
@@ -172,7 +156,7 @@ TEST(Bullets, ADrawingInMillimetresIsRefused) {
   p.start();
   ASSERT_TRUE(p.start_match());
   EXPECT_TRUE(p.wait_screen([](const text_grid& g) {
-    int s = seconds_left(g);
+    int s = match_clock(g);
     return s >= 38 && s <= 40;
   })) << "the built-in level of 40 s";
 }
