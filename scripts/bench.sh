@@ -120,7 +120,7 @@ awk '
     split("200 500 1000 " cap, counts, " ")
     for (i = 1; i <= 4; i++) {
       n = counts[i]
-      measure = "dense match, " n " bullets" (i == 4 ? " (cap)" : "") ", fps of cap"
+      measure = "dense match, " n (i == 4 ? " (cap)" : " bullets") ", fps of cap"
       if ((k, "fps_" n) in value) {
         met = value[k, "of_cap_" n] >= value[k, "goal_" n] ? "yes" : "NO"
         printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
