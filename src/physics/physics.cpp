@@ -62,18 +62,24 @@ void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Gr
   frees_after_query.clear();
 }
 
-// The larger cell count asked for by each space that uses the spatial hash.
-static std::unordered_map<const cpSpace*, int> hash_counts;
+// The hash each space uses: its cell size and the larger cell count asked for.
+struct hash_size {
+  cpFloat dim;
+  int cells;
+};
+static std::unordered_map<const cpSpace*, hash_size> hash_sizes;
 
 cpSpace* cp53SpaceNew() { return cpSpaceNew(); }
 void cp53SpaceFree(cpSpace* space) {
-  hash_counts.erase(space);
+  hash_sizes.erase(space);
   cpSpaceFree(space);
 }
 
 static void resize_hash(cpSpace* space, cpFloat dim, int count) {
-  int& cells = hash_counts[space];
-  if (count > cells) cells = count;
+  hash_size& size = hash_sizes[space];  // {0, 0} for a space still on the tree
+  int cells = count > size.cells ? count : size.cells;
+  if (size.cells == cells && size.dim == dim) return;  // rebuilding would change nothing
+  size = {dim, cells};
   cpSpaceUseSpatialHash(space, dim, cells);
 }
 
