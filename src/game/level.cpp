@@ -172,25 +172,33 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // so a box or a bullet far larger than the arena would stall each step: boxes stay
   // within the drawing, the drawing at most level_max_ratio times as wide as high, and
   // a bullet (a square as wide as the spawn rectangle) no taller than the arena.
+  // Each box the physics pairs with every other it overlaps, cell by cell, so boxes piled
+  // over the whole drawing would cost a step per pile: together they may cover the drawing
+  // at most level_max_cover times over.
+  // Sums such as x + w are rounded, so a box written flush with an edge may come out a few
+  // ulps beyond it: the edges give a little, in proportion to the drawing's size.
+  const double give_w = W * level_edge_give, give_h = H * level_edge_give;
   bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_fits = true;
   int boxes = 0;
+  double cover = 0;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
     std::string kind = kind_of(e);
     int n = player_of(e);
     double x, y, w, h;
     read_rect(e, &x, &y, &w, &h);
-    bool in_drawing = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
+    bool in_drawing = x >= -give_w && y >= -give_h && x + w <= W + give_w && y + h <= H + give_h;
     if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
     if (kind == "player" || kind == "slider" || kind == "sep") {
       boxes++;
+      cover += w * h;
       inside = inside && in_drawing;
     } else {
       has_spawn = true;
-      spawn_fits = in_drawing && w <= H;  // the last one is the spawn
+      spawn_fits = in_drawing && w <= H + give_h;  // the last one is the spawn
     }
   });
   if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
-      boxes > level_max_boxes || W / H > level_max_ratio)
+      boxes > level_max_boxes || W / H > level_max_ratio || !(cover <= level_max_cover * W * H))
     return nullptr;
 
   level_idiom* level = new level_idiom;
@@ -239,6 +247,7 @@ static void build_walls(spaceinfo& w) {
   // The walls' outer faces, and a bullet's side beyond them: a bullet out there has
   // passed through a wall (immaterial bullets do) and flies on for ever.
   w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
+  w.box_bounds = li->level_bounds;
 }
 
 void map_init() {

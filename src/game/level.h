@@ -56,6 +56,11 @@ const double aim_term_limit = DBL_MAX / 4;
 // as wide as high its drawing may be.
 const int level_max_boxes = 64;
 const double level_max_ratio = 16;
+// How many times over those rectangles may cover the drawing, together.
+const double level_max_cover = 2;
+// How far, as a fraction of the drawing's width or height, a rectangle may pass an edge
+// and still lie within it: the rounding of a sum such as x + width.
+const double level_edge_give = 1e-9;
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
@@ -63,7 +68,8 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // file cannot be read or is no usable level: no "svg" root of positive size, or one more
 // than level_max_ratio times as wide as high, or not both players and a spawn rectangle
 // of finite, positive size, a box or the spawn rectangle beyond the drawing, a spawn
-// rectangle wider than the drawing is high, or more than level_max_boxes boxes (then
+// rectangle wider than the drawing is high, more than level_max_boxes boxes, or boxes that
+// together cover more than level_max_cover times the drawing's area (then
 // nothing of it has been applied). A parameter beyond what
 // the match can carry is ignored: a duration that is not positive or longer than
 // level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose

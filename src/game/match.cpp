@@ -47,7 +47,10 @@ void vell_automaton::shoot() {
   cpVect velocity = cpvmult(cpvforangle(a), s);
   if (side == 1) velocity.x = -velocity.x;
   side = (uint8_t)(random() & 1);
-  if (!spaces.empty() && spaces[0].bullets < world_max_bullets)
+  // A square made inside another would be wedged apart by the solver, and a stream of
+  // them packs into a pile that costs a step per shot: the shot is skipped instead.
+  if (!spaces.empty() && spaces[0].bullets < world_max_bullets &&
+      !world_spawn_taken(&spaces[0], wallsize))
     make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
   next_shot = match_next_shot(frame);
 }

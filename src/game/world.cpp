@@ -49,6 +49,8 @@ cpBody* appendLevel(double gravity_y) {
   w.players[0] = w.players[1] = nullptr;
   w.bullets = 0;
   w.bullet_bounds = {0, 0, INFINITY, INFINITY};
+  w.box_bounds = {0, 0, INFINITY, INFINITY};
+  cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
 }
@@ -75,6 +77,62 @@ const kind sep_kind = {CT_SEPARATOR, 32, INFINITY, INFINITY, false};
 const kind button_kind = {CT_BUTTON, 10, INFINITY, INFINITY, true};
 const kind exit_kind = {CT_EXIT, 130, INFINITY, INFINITY, false};
 
+spaceinfo* world_of(const cpBody* body) {
+  cpSpace* space = cp53BodyGetSpace(body);
+  size_t i = space ? (size_t)(intptr_t)cp53SpaceGetUserData(space) : spaces.size();
+  return i < spaces.size() && spaces[i].space == space ? &spaces[i] : nullptr;
+}
+
+bool inside(const cpRect& r, cpVect p) {
+  return fabs(p.x - r.x) <= r.hw && fabs(p.y - r.y) <= r.hh;  // false for NaN
+}
+
+// A bullet that would leave bullet_bounds is held and queued: out there it has passed the
+// walls for good, and one flung by a crowded contact would carry the physics index to
+// coordinates its cells cannot count.
+void bullet_position(cpBody* body, cpFloat dt) {
+  cpVect before = cp53BodyGetPos(body);
+  cp53BodyUpdatePosition(body, dt);
+  spaceinfo* s = world_of(body);
+  live_info* e = (live_info*)cp53BodyGetUserData(body);
+  if (!s || !e || e->collision_type != CT_BULLET) return;
+  block_info* b = static_cast<block_info*>(e);
+  if (!b->doomed && inside(s->bullet_bounds, cp53BodyGetPos(body))) return;
+  cp53BodySetPos(body, before);
+  cp53BodySetVel(body, cpvzero);
+  if (!b->doomed) world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+}
+
+// One axis of a box's centre kept within [lo, hi]; the outward speed turns back.
+bool keep_within(double* p, double* v, double lo, double hi) {
+  if (!std::isfinite(*v)) *v = 0;
+  if (lo > hi) lo = hi = (lo + hi) / 2;  // as wide as the bounds, to the last bit
+  if (*p >= lo && *p <= hi) return false;
+  bool low = !(*p >= lo);                // NaN goes to the low edge
+  *p = low ? lo : hi;
+  if (low ? *v < 0 : *v > 0) *v = -*v;
+  return true;
+}
+
+// Players and sliders stay within box_bounds, the drawing, whatever pushes them: so they
+// stay in view, and the physics index never has to follow one far out.
+void box_position(cpBody* body, cpFloat dt) {
+  cp53BodyUpdatePosition(body, dt);
+  spaceinfo* s = world_of(body);
+  live_info* e = (live_info*)cp53BodyGetUserData(body);
+  if (!s || !e || !std::isfinite(s->box_bounds.hw)) return;
+  const live_connector& c = e->connectors[s->index];
+  if (c.shapes.empty()) return;
+  cpBB bb = cp53ShapeGetBB(c.shapes[0]);
+  double hw = (bb.r - bb.l) / 2, hh = (bb.t - bb.b) / 2;
+  const cpRect& r = s->box_bounds;
+  cpVect p = cp53BodyGetPos(body), v = cp53BodyGetVel(body), v0 = v;
+  bool moved = keep_within(&p.x, &v.x, r.x - r.hw + hw, r.x + r.hw - hw);
+  moved |= keep_within(&p.y, &v.y, r.y - r.hh + hh, r.y + r.hh - hh);
+  if (moved) cp53BodySetPos(body, p);
+  if (v.x != v0.x || v.y != v0.y) cp53BodySetVel(body, v);
+}
+
 // The body and box shape of one entity (or of none), put into the world. The corners
 // run clockwise from the lower left.
 cpShape* add_box(spaceinfo* s, level_idiom* level, const kind& k, live_info* e, cpRect r,
@@ -96,6 +154,7 @@ cpShape* add_box(spaceinfo* s, level_idiom* level, const kind& k, live_info* e, 
   if (cp53BodyIsStatic(body)) {
     cp53SpaceAddStaticShape(s->space, shape);
   } else {
+    cp53BodySetPositionFunc(body, k.collision_type == CT_BULLET ? bullet_position : box_position);
     cp53SpaceAddBody(s->space, body);
     cp53SpaceAddShape(s->space, shape);
   }
@@ -152,6 +211,18 @@ void make_button(spaceinfo* s, level_idiom* level, cpRect r, unsigned colour) {
 
 void make_exit(spaceinfo* s, level_idiom* level, cpRect r, unsigned) {
   add_box(s, level, exit_kind, nullptr, r, r.hh, 0);
+}
+
+static void note_live_bullet(cpShape* shape, void* data) {
+  block_info* b = bullet_of(shape);
+  if (b && !b->doomed) *(bool*)data = true;
+}
+
+bool world_spawn_taken(spaceinfo* s, cpRect r) {
+  bool taken = false;
+  cpBB bb = {r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw};
+  cp53SpaceBBQuery(s->space, bb, CP53_ALL_LAYERS, 0, note_live_bullet, &taken);
+  return taken;
 }
 
 void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape) {
@@ -267,26 +338,9 @@ void world_substep(spaceinfo* s) {
   remove_queued_bullets(s);
 }
 
-static void queue_if_gone(cpBody* body, void* data) {
-  spaceinfo* s = (spaceinfo*)data;
-  live_info* e = (live_info*)cp53BodyGetUserData(body);
-  if (!e || e->collision_type != CT_BULLET) return;
-  block_info* b = static_cast<block_info*>(e);
-  cpVect p = cp53BodyGetPos(body);
-  const cpRect& r = s->bullet_bounds;
-  if (b->doomed || (fabs(p.x - r.x) <= r.hw && fabs(p.y - r.y) <= r.hh)) return;
-  world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
-}
-
-void world_cull_bullets(spaceinfo* s) {
-  cp53SpaceEachBody(s->space, queue_if_gone, s);
-  remove_queued_bullets(s);
-}
-
 void world_step(spaceinfo* s) {
   for (size_t i = 0; i < s->lives.size(); i++) s->lives[i]->be_alive_pre(s);
   for (int i = 0; i < 3; i++) world_substep(s);
-  world_cull_bullets(s);
   for (size_t i = 0; i < s->lives.size(); i++) s->lives[i]->be_alive_post(s);
 }
 

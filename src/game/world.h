@@ -82,6 +82,9 @@ struct spaceinfo {
   // A bullet whose centre leaves it is beyond the walls and nothing there can bring it
   // back: it is removed. Unbounded until the walls are built.
   cpRect bullet_bounds;
+  // Players and sliders stay wholly inside it, the drawing, so they stay in view. Unbounded
+  // until the walls are built.
+  cpRect box_bounds;
 
   void setup_collisions();
 };
@@ -124,16 +127,21 @@ cpBool triggerEnding(cpArbiter* arb, cpSpace* space, void* data);
 void mouseDownOnShape(cpShape* shape, void* mask);
 void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
 
+// Whether a bullet made from the spawn rectangle r (a square of half-side r.hw) would
+// overlap a bullet in flight.
+bool world_spawn_taken(spaceinfo* s, cpRect r);
+
 // Queues a bullet of world s in blocks_to_kill, as a scoring wall does: it takes part in
 // no contact from now on, no longer counts among the world's bullets, and is removed
 // after the current physics step. b is the shape's entity.
 void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape);
-// One physics step of a world, then the removal of the bullets it queued.
+// One physics step of a world, then the removal of the bullets it queued. Each step
+// moves a bullet only while its centre stays inside bullet_bounds (one that would leave
+// is held where it was and queued), and a player or slider only within box_bounds (an
+// edge turns it back as a wall would), before the physics indexes the shapes anew: its
+// grid of cells cannot follow a body flung far out.
 void world_substep(spaceinfo* s);
-// Removes every bullet whose centre is outside the world's bullet_bounds.
-void world_cull_bullets(spaceinfo* s);
-// One game step of a world: the pre hooks, three physics steps, the removal of the
-// bullets that left the arena, the post hooks.
+// One game step of a world: the pre hooks, three physics steps, the post hooks.
 void world_step(spaceinfo* s);
 // Empties spaces, freeing every world with its bodies, shapes and entities.
 void free_worlds();

@@ -62,6 +62,25 @@ void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Gr
   frees_after_query.clear();
 }
 
+namespace {
+struct bb_query_call {
+  cp53PointQueryFunc func;
+  void* data;
+};
+
+void bb_hit(cpShape* shape, void* data) {
+  bb_query_call* call = (bb_query_call*)data;
+  call->func(shape, call->data);
+}
+}  // namespace
+
+void cp53SpaceBBQuery(cpSpace* space, cpBB bb, cp53Layers layers, cp53Group group,
+                      cp53PointQueryFunc func, void* data) {
+  if (!space) return;
+  bb_query_call call = {func, data};
+  cpSpaceBBQuery(space, bb, cp53Filter(group, layers), bb_hit, &call);
+}
+
 // The hash each space uses: its cell size and the larger cell count asked for.
 struct hash_size {
   cpFloat dim;
@@ -91,6 +110,8 @@ void cp53SpaceResizeActiveHash(cpSpace* space, cpFloat dim, int count) {
   resize_hash(space, dim, count);
 }
 void cp53SpaceSetGravity(cpSpace* space, cpVect gravity) { cpSpaceSetGravity(space, gravity); }
+void cp53SpaceSetUserData(cpSpace* space, void* data) { cpSpaceSetUserData(space, data); }
+void* cp53SpaceGetUserData(const cpSpace* space) { return cpSpaceGetUserData(space); }
 void cp53SpaceStep(cpSpace* space, cpFloat dt) { cpSpaceStep(space, dt); }
 void cp53SpaceAddBody(cpSpace* space, cpBody* body) { cpSpaceAddBody(space, body); }
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body) { cpSpaceRemoveBody(space, body); }
@@ -188,6 +209,12 @@ void cp53BodyApplyForce(cpBody* body, cpVect force, cpVect r) {
 void cp53BodySetVelocityFunc(cpBody* body, cpBodyVelocityFunc func) {
   cpBodySetVelocityUpdateFunc(body, func ? func : held_force_velocity);
 }
+
+void cp53BodySetPositionFunc(cpBody* body, cpBodyPositionFunc func) {
+  cpBodySetPositionUpdateFunc(body, func ? func : cpBodyUpdatePosition);
+}
+void cp53BodyUpdatePosition(cpBody* body, cpFloat dt) { cpBodyUpdatePosition(body, dt); }
+cpSpace* cp53BodyGetSpace(const cpBody* body) { return cpBodyGetSpace(body); }
 
 cpShape* cp53PolyShapeNew(cpBody* body, int count, const cpVect* verts, cpVect offset) {
   return cpPolyShapeNew(body, count, verts, cpTransformTranslate(offset), 0);

@@ -35,6 +35,11 @@ cpShapeFilter cp53Filter(cp53Group group, cp53Layers layers);
 typedef void (*cp53PointQueryFunc)(cpShape* shape, void* data);
 void cp53SpacePointQuery(cpSpace* space, cpVect point, cp53Layers layers, cp53Group group,
                          cp53PointQueryFunc func, void* data);
+// Every shape whose bounding box meets bb (touching counts) and that passes the layer
+// and group test receives func(shape, data), during the query: func must not add or
+// remove anything.
+void cp53SpaceBBQuery(cpSpace* space, cpBB bb, cp53Layers layers, cp53Group group,
+                      cp53PointQueryFunc func, void* data);
 
 // Spaces. Freeing a space leaves its bodies and shapes to their owner, as it always did.
 cpSpace* cp53SpaceNew();
@@ -46,6 +51,8 @@ void cp53SpaceFree(cpSpace* space);
 void cp53SpaceResizeStaticHash(cpSpace* space, cpFloat dim, int count);
 void cp53SpaceResizeActiveHash(cpSpace* space, cpFloat dim, int count);
 void cp53SpaceSetGravity(cpSpace* space, cpVect gravity);
+void cp53SpaceSetUserData(cpSpace* space, void* data);
+void* cp53SpaceGetUserData(const cpSpace* space);
 void cp53SpaceStep(cpSpace* space, cpFloat dt);
 void cp53SpaceAddBody(cpSpace* space, cpBody* body);
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body);
@@ -98,6 +105,11 @@ void cp53BodyResetForces(cpBody* body);
 void cp53BodyApplyForce(cpBody* body, cpVect force, cpVect r);
 // Replaces the velocity integration; null restores the default one.
 void cp53BodySetVelocityFunc(cpBody* body, cpBodyVelocityFunc func);
+// Replaces the position integration, which each step runs before it indexes the shapes
+// anew; null restores the default one, cp53BodyUpdatePosition.
+void cp53BodySetPositionFunc(cpBody* body, cpBodyPositionFunc func);
+void cp53BodyUpdatePosition(cpBody* body, cpFloat dt);
+cpSpace* cp53BodyGetSpace(const cpBody* body);  // null when it is in none
 
 // Shapes. verts are relative to the body, moved by offset.
 cpShape* cp53PolyShapeNew(cpBody* body, int count, const cpVect* verts, cpVect offset);

@@ -386,6 +386,50 @@ TEST_F(Level, DrawingsAtTheGeometryLimitsLoad) {
   }
 }
 
+// A box written flush with an edge of a drawing of fractional size lies within it,
+// though its far edge, x + width, rounds a few ulps beyond; moved out by a thousandth of
+// the drawing it does not. The numbers are as editors write them: US Letter in
+// millimetres, and a drawing whose right edge x + width overshoots in binary.
+TEST_F(Level, BoxesFlushWithTheEdgeOfAFractionalDrawingAreInside) {
+  struct {
+    const char* what;
+    double W, H;
+    const char* kind;  // of the box under test; the others stay well inside
+    double x, y, w, h;
+  } cases[] = {
+      {"player flush right", 564.564, 317.317, "player", 498.391, 100, 66.173, 80},
+      {"slider flush right", 279.4, 215.9, "slider", 278.189, 80, 1.211, 20},
+      {"separator flush at the bottom", 279.4, 215.9, "sep", 100, 151.604, 20, 64.296},
+      {"separator filling the drawing", 279.4, 215.9, "sep", 0, 0, 279.4, 215.9},
+      {"spawn flush right", 564.564, 317.317, "", 498.391, 100, 66.173, 66.173},
+  };
+  auto text = [](const char* fmt, double v) {
+    char buf[64];
+    snprintf(buf, sizeof buf, fmt, v);
+    return std::string(buf);
+  };
+  for (const auto& c : cases) {
+    for (double out : {0.0, 0.001}) {
+      SCOPED_TRACE(std::string(c.what) + (out > 0 ? ", moved out" : ""));
+      double x = c.x, y = c.y;
+      (c.x + c.w >= c.W ? x : y) += out * (c.x + c.w >= c.W ? c.W : c.H);
+      std::string tested = "<rect kind=\"" + std::string(c.kind) + "\" x=\"" +
+                           text("%.10g", x) + "\" y=\"" + text("%.10g", y) + "\" width=\"" +
+                           text("%.10g", c.w) + "\" height=\"" + text("%.10g", c.h) + "\"/>\n";
+      double W = c.W, H = c.H;
+      std::string body =
+          rect(W * 0.1, H * 0.4, W * 0.02, H * 0.2, "kind=\"player\" player=\"0\"") +
+          rect(W * 0.85, H * 0.4, W * 0.02, H * 0.2, "kind=\"player\" player=\"1\"");
+      if (*c.kind) body = rect(W * 0.45, H * 0.45, W * 0.02, W * 0.02, "") + body;
+      free_worlds();
+      level_idiom* level = load(svg("width=\"" + text("%g", W) + "\" height=\"" + text("%g", H) +
+                                        "\"",
+                                    "<g>" + body + tested + "</g>"));
+      EXPECT_EQ(level != nullptr, out == 0);
+    }
+  }
+}
+
 // Inputs that once crashed the reader under the fuzzer: each is read without a fault,
 // and a level it gives has both players.
 TEST_F(Level, FuzzRegressionsReadCleanly) {

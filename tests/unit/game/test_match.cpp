@@ -23,7 +23,7 @@ std::string row(const type_automaton& t, int y, int x, int n) {
 }
 
 class Match : public game_test {
- protected:
+ public:
   void SetUp() override {
     game_test::SetUp();
     write_file("level0.svg", arena(rect(390, 290, 20, 20, "kind=\"spawn\""),
@@ -37,6 +37,22 @@ class Match : public game_test {
     game_test::TearDown();
   }
   static size_t bullets() { return shapes_of(&spaces[0], CT_BULLET).size(); }
+  // Removes every bullet, as a scoring wall would, so that the spawn is free again.
+  static void clear_bullets() {
+    for (cpShape* shape : shapes_of(&spaces[0], CT_BULLET))
+      world_queue_bullet(&spaces[0], (block_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape)),
+                         shape);
+    world_substep(&spaces[0]);
+  }
+  // One game step as the program makes it: the match's tick, then the world's, unless
+  // the playfield is held. Returns whether the tick fired.
+  static bool step(vell_automaton& m) {
+    size_t before = bullets();
+    m.tick();
+    bool fired = bullets() > before;
+    if (!game_halt) world_step(&spaces[0]);
+    return fired;
+  }
 };
 
 TEST_F(Match, PhasesClockAndShotSchedule) {
@@ -49,11 +65,10 @@ TEST_F(Match, PhasesClockAndShotSchedule) {
   }
   EXPECT_EQ(bullets(), 0u);
   for (int f = 0; f <= 3200; f++) {
-    size_t before = bullets();
-    m.tick();
+    bool fired = step(m);
     ASSERT_EQ(m.phase, MATCH_PLAY) << f;
     ASSERT_EQ(m.frame, f);
-    if (bullets() > before) shots.push_back(f);
+    if (fired) shots.push_back(f);
     const char* clock = f == 0 ? "0:40" : f == 1 ? "0:39" : f == 3200 ? "0:00" : nullptr;
     if (clock) {
       EXPECT_EQ(row(m, 22, 19, 4), clock) << f;
@@ -81,6 +96,7 @@ cpVect shot_at(int f, uint8_t side, uint8_t* next_side = nullptr) {
   m.period = 100000;
   m.frame = f - 1;
   m.side = side;
+  Match::clear_bullets();
   std::vector<cpShape*> before = shapes_of(&spaces[0], CT_BULLET);
   m.tick();
   std::vector<cpShape*> after = shapes_of(&spaces[0], CT_BULLET);
@@ -176,30 +192,69 @@ TEST_F(Match, ParametersAtTheirLimitsKeepTheClockAndTheShotsSane) {
   }
   aim_period_swing = aim_period_offset = aim_term_limit;
   vell_automaton play;
-  for (int t = 0; t < 81 + 81; t++) play.tick();
-  std::vector<cpShape*> shots = shapes_of(&spaces[0], CT_BULLET);
-  EXPECT_GT(shots.size(), 60u);
-  for (cpShape* shot : shots) {
-    cpVect v = cp53BodyGetVel(cp53ShapeGetBody(shot));
-    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+  int fired = 0;
+  for (int t = 0; t < 81 + 81; t++) {
+    size_t before = bullets();
+    play.tick();
+    fired += bullets() > before;
+    for (cpShape* shot : shapes_of(&spaces[0], CT_BULLET)) {
+      cpVect v = cp53BodyGetVel(cp53ShapeGetBody(shot));
+      ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    }
+    clear_bullets();
   }
+  EXPECT_GT(fired, 60);
 }
 
 // While the playfield is held nothing is fired, though the clock runs on; the first tick
 // after the hold fires the shot that fell due meanwhile.
 TEST_F(Match, AHeldPlayfieldGetsNoBullets) {
-  bullet_period_start = bullet_period_end = 1.0 / 80;  // one on every tick
+  bullet_period_start = bullet_period_end = 4.0 / 80;  // one on every fourth tick
   vell_automaton m;
-  for (int t = 0; t < 81 + 10; t++) m.tick();
-  size_t fired = bullets();
-  ASSERT_EQ(fired, 10u);
+  int fired = 0;
+  for (int t = 0; t < 81 + 11; t++) fired += step(m);  // shots on frames 0, 4 and 8
+  ASSERT_EQ(fired, 3);
   game_halt = true;
-  for (int t = 0; t < 160; t++) m.tick();
-  EXPECT_EQ(bullets(), fired);
+  for (int t = 0; t < 160; t++) EXPECT_FALSE(step(m));
   EXPECT_EQ(row(m, 22, 19, 4), "0:37");
   game_halt = false;
-  m.tick();
-  EXPECT_EQ(bullets(), fired + 1);
+  EXPECT_TRUE(step(m));
+}
+
+// A shot whose square would overlap a bullet in flight is skipped, touching counts, and
+// its schedule and random draws go on as if it had left; a bullet already leaving the
+// world does not hold the spawn.
+TEST_F(Match, NoShotWhileItsSquareWouldOverlapABullet) {
+  bullet_period_start = bullet_period_end = 1.0 / 80;
+  random_spray = 1;
+  const double side = 2 * wallsize.hw;
+  struct {
+    cpVect offset;  // of the bullet in the way, in sides of the square
+    bool doomed, fires;
+  } cases[] = {
+      {{0, 0}, false, false},     {{0.99, 0.99}, false, false}, {{-1, 0}, false, false},
+      {{0, 1.01}, false, true},   {{-1.01, 0.5}, false, true},  {{0, 0}, true, true},
+  };
+  for (const auto& c : cases) {
+    clear_bullets();
+    cpRect at = wallsize;
+    at.x += c.offset.x * side;
+    at.y += c.offset.y * side;
+    block_info* in_way = make_block(&spaces[0], li, at, cpvzero, 0, 0xFFFFFFFF);
+    if (c.doomed) world_queue_bullet(&spaces[0], in_way, in_way->connectors[0].shapes[0]);
+    vell_automaton m, free_run;
+    m.phase = free_run.phase = MATCH_PLAY;
+    m.period = free_run.period = 100000;
+    srandom(5);
+    EXPECT_EQ(step(m), c.fires) << c.offset.x << " " << c.offset.y << " " << c.doomed;
+    long after = random();
+    clear_bullets();
+    srandom(5);
+    EXPECT_TRUE(step(free_run));
+    EXPECT_EQ(random(), after);
+    EXPECT_EQ(m.next_shot, free_run.next_shot);
+    EXPECT_EQ(m.side, free_run.side);
+  }
 }
 
 // At the cap a due shot is skipped, and its schedule and random draws go on as if it had
