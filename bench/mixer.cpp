@@ -163,7 +163,10 @@ void BM_MixBuffer(benchmark::State& state) {
   }
   audio_reset();
 }
-BENCHMARK(BM_MixBuffer)->ArgsProduct({{square, slide, flutter, noisy}, {16, 64, 256, 1024}});
+// Every voice a row queues must go live, or the row measures fewer than it names.
+const int most_voices = 1024;
+static_assert(most_voices <= audio_max_voices, "the mixer would drop voices of the last rows");
+BENCHMARK(BM_MixBuffer)->ArgsProduct({{square, slide, flutter, noisy}, {16, 64, 256, most_voices}});
 }  // namespace
 
 BENCHMARK_MAIN();

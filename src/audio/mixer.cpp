@@ -23,8 +23,15 @@ void bgaudio::insert() {
     queued = new bgaudio{voice, back, true, voice_handle()};
   }
   pthread_mutex_lock(&audio_mutex);
-  (queued->back ? bgwait_back : bgwait).push_back(queued);
+  // Dropping the newest keeps this O(1) and never cuts a sound already waiting. The
+  // holder's grip stays valid: it only shares the voice's stop flag.
+  bool full = bgwait.size() + bgwait_back.size() >= (size_t)audio_max_voices;
+  if (!full) (queued->back ? bgwait_back : bgwait).push_back(queued);
   pthread_mutex_unlock(&audio_mutex);
+  if (full) {
+    delete queued->voice;
+    delete queued;  // may be this: a transient request is not touched again
+  }
 }
 
 void bgaudio::stop() {
@@ -131,20 +138,36 @@ static void mix_block_into(int16_t* out, int m) {
   tapping += m;
 }
 
+// Whether a queued voice may join a live list that already holds live voices; one that
+// may not is deleted. The newest are dropped rather than the oldest cut: no search, and
+// no sound stops part way.
+static bool admit(noise* voice, int live) {
+  if (live < audio_max_voices) return true;
+  delete voice;
+  return false;
+}
+
 void audio_buffer_start(int n) {
   pthread_mutex_lock(&audio_mutex);
+  // Counted here rather than kept, so that nothing else that links or unlinks nodes
+  // has to keep a count right.
+  int live = 0;
+  voice_node** tail = &soundroot;
+  for (; *tail; tail = &(*tail)->next) live++;
   // Requests queued together enter the front in reverse order, the last one first.
   for (bgaudio* request : bgwait) {
-    if (request->voice) soundroot = new voice_node{request->voice, soundroot, playing};
+    if (request->voice && admit(request->voice, live)) {
+      soundroot = new voice_node{request->voice, soundroot, playing};
+      if (live++ == 0) tail = &soundroot->next;  // the first node in is the last
+    }
     if (request->transient) delete request;
   }
   bgwait.clear();
-  voice_node** tail = &soundroot;
-  while (*tail) tail = &(*tail)->next;
   for (bgaudio* request : bgwait_back) {
-    if (request->voice) {
+    if (request->voice && admit(request->voice, live)) {
       *tail = new voice_node{request->voice, nullptr, playing};
       tail = &(*tail)->next;
+      live++;
     }
     if (request->transient) delete request;
   }

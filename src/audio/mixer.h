@@ -19,7 +19,9 @@ struct bgaudio {
   bool transient;
   voice_handle holder;  // a long-lived request's grip, taken by insert
 
-  // Queues the voice for the next buffer (main thread).
+  // Queues the voice for the next buffer (main thread). With audio_max_voices requests
+  // already waiting the voice is deleted instead, and so is a transient request; a
+  // long-lived one counts as started, its voice as ended at once.
   void insert();
   // Ends the voice at the mixer's next buffer, without touching it once handed over.
   void stop();
@@ -30,6 +32,10 @@ struct voice_node {
   voice_node* next;
   int64_t start;  // playing when the voice went live; it is mixed from that sample on
 };
+
+// Most voices live at once, and most requests waiting in both queues together: the
+// mixer sums 1024 voices well inside one buffer's time. Past it new ones go unheard.
+const int audio_max_voices = 1024;
 
 // The one audio lock; it guards bgwait, bgwait_back and killAllSound only.
 extern pthread_mutex_t audio_mutex;
@@ -45,8 +51,9 @@ extern int64_t tapping;  // the same count, the clock of the sliding voices
 extern FILE* audiolog;   // when set, every finished buffer is appended to it
 
 // Audio thread, before mixing a buffer of n samples: takes both start queues into the
-// live list and honours the kill request, under audio_mutex, then ends the voices whose
-// holders stopped them and tells each voice where the buffer's middle falls.
+// live list, deleting the voices that find it holding audio_max_voices, and honours the
+// kill request, under audio_mutex, then ends the voices whose holders stopped them and
+// tells each voice where the buffer's middle falls.
 void audio_buffer_start(int n);
 
 // Long-lived requests that bgaudio_reset stops (main thread). The game never calls

@@ -15,6 +15,8 @@ class callback_thread {
   callback_thread() : thread([this] {
       while (!done.load()) {
         mix();
+        int live = (int)live_voices().size();  // on the audio thread, which owns the list
+        if (live > most_live.load()) most_live.store(live);
         buffers.fetch_add(1);
       }
     }) {}
@@ -27,6 +29,8 @@ class callback_thread {
     int target = buffers.load() + n;
     while (buffers.load() < target) std::this_thread::yield();
   }
+  // The most voices left live after any buffer; declared before the thread that sets it.
+  std::atomic<int> most_live{0};
 
  private:
   std::atomic<bool> done{false};
@@ -70,4 +74,30 @@ TEST_F(MixerTest, StopHandOverAgainstRunningCallback) {
     audio.wait(3);  // every stop seen, every stopped voice gone
   }
   EXPECT_EQ(soundroot, nullptr);
+}
+
+TEST_F(MixerTest, FloodAgainstRunningCallbackStaysBounded) {
+  int most_live;
+  {
+    callback_thread audio;
+    for (int k = 0; k < 40 * audio_max_voices; k++) {
+      am_hit(100 + k % 3 * 100);
+      if (k % 5 == 0) {
+        bgaudio* held = new bgaudio{new sqtone(0, 3000, 7, 0.1), k % 2 == 0, false,
+                                    voice_handle()};
+        held->insert();  // queued, taken, or dropped in either place
+        held->stop();
+        delete held;
+      }
+    }
+    audio.wait(2);
+    most_live = audio.most_live.load();
+    audio_kill_all();
+    audio.wait(2);
+  }
+  EXPECT_GT(most_live, 0);
+  EXPECT_LE(most_live, audio_max_voices);
+  EXPECT_EQ(soundroot, nullptr);
+  EXPECT_TRUE(bgwait.empty());
+  EXPECT_TRUE(bgwait_back.empty());
 }

@@ -61,6 +61,7 @@ TEST_F(MixerTest, SquareToneWavesAndFade) {
   };
   const square_case cases[] = {
       {"am_hit(100)", [] { am_hit(100); }, 100, 3},
+      {"am_hit(200)", [] { am_hit(200); }, 200, 3},
       {"am_hit(400)", [] { am_hit(400); }, 400, 3},
       {"half period 1", [] { queued(new sqtone(5, 10000, 1, 0.1)); }, 1, 5},
   };
