@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds. Run by ./play and ./test.
+# Installs what is missing, then configures and builds: the game and its resource folder,
+# or with --tests everything. Run by ./play and ./test.
 # Usage: setup.sh [--tests | --bench]  (--bench installs what the benchmarks need and
 # leaves the building to scripts/bench.sh)
 set -euo pipefail
@@ -35,6 +36,12 @@ build="$root/build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-# The tests build with warnings as errors, so that a new warning fails them.
-[ "${1:-}" = "--tests" ] && cmake -B "$build" -DVELL_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ "${1:-}" = "--tests" ]; then
+  # The tests build with warnings as errors, so that a new warning fails them.
+  cmake -B "$build" -DVELL_WERROR=ON >/dev/null
+  cmake --build "$build" -j "$jobs"
+else
+  # The game's target builds the resource folder before it; the tests and benchmarks
+  # are ./test's.
+  cmake --build "$build" -j "$jobs" --target vell
+fi

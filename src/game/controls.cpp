@@ -126,29 +126,39 @@ static bool drop_temporary(const std::string& tmp, int fd) {
   return false;
 }
 
+// The mode the saved file takes: an old regular file's permission bits, so that a file
+// the player made private stays private (never its set-id bits), else the mode of any
+// new file. A link is replaced, not followed, so its target's mode is not asked.
+static mode_t saved_mode(const char* name) {
+  struct stat st;
+  if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 // Writes the file beside the old one under a name nobody can have planted and renames it
 // over the old one: a link in the folder is replaced, never followed, and a failed save
 // leaves the old file as it was. name is in the working directory. False with errno set
 // by the call that failed.
 static bool replace_file(const char* name, const std::string& bytes) {
   std::string tmp = std::string(name) + ".XXXXXX";
+  mode_t mode = saved_mode(name);
   int fd = mkstemp(&tmp[0]);
   if (fd < 0) return false;
-  // mkstemp makes the file private; the saved file gets the mode any new file would.
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || fsync(fd) != 0)
+  // mkstemp makes the file private.
+  if (fchmod(fd, mode) != 0 || !write_all(fd, bytes) || fsync(fd) != 0)
     return drop_temporary(tmp, fd);
   if (close(fd) != 0 || rename(tmp.c_str(), name) != 0) return drop_temporary(tmp, -1);
-  // The rename lasts through a crash once the folder is synced; a file system that
-  // cannot sync a folder says EINVAL.
+  // Once renamed the new file is the save, whatever follows. Syncing the folder makes the
+  // rename last through a crash; a folder the player may not read cannot be opened for
+  // it, and a file system that cannot sync a folder says EINVAL: the save stands.
   int dir = open(".", O_RDONLY | O_DIRECTORY);
-  if (dir < 0) return false;
-  bool synced = fsync(dir) == 0 || errno == EINVAL;
-  int err = errno;
-  close(dir);
-  errno = err;
-  return synced;
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
 }
 
 bool save_controls() {

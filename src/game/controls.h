@@ -56,7 +56,8 @@ class control_handler : public event_automaton {
 
 // The binding capture, after each finished binding: writes file_defaults to the file.
 // False, with one line on standard error, when the save failed; the previous file is
-// then kept as it was.
+// then kept as it was. True once the new file has replaced it, though the folder could
+// not be synced after. The new file keeps an old regular file's permission bits.
 bool save_controls();
 // program_init, once: reads the file into file_defaults and takes each record whose
 // device is the keyboard or a joystick present now into defaults. A bad file changes

@@ -1,7 +1,9 @@
 // controls.obj as the control menu saves it, against what a player's folder may hold:
-// links planted where the save writes, a folder in the file's place, and a record the
-// game cannot use.
+// links planted where the save writes, a folder in the file's place, a folder the game
+// may not read, and a record the game cannot use.
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,30 @@ TEST(ControlsSave, AFailedSaveIsSaidAndTheKeysStillPlay) {
   ASSERT_TRUE(p.wait_title());
   ASSERT_TRUE(p.start_match());
   EXPECT_GT(rise_while_held(p, "i"), 20) << "the new key does not steer";
+  EXPECT_EQ(p.temporaries(), std::vector<std::string>());
+}
+
+// Its working folder may be written and entered but not read, so the save cannot sync it
+// after the rename: the keys are saved, and neither the screen nor standard error says
+// otherwise. Root starts the game without the two capabilities that pass over a folder's
+// mode; ctest runs each test in a process of its own, so no other test starts so.
+TEST(ControlsSave, AFolderThatCannotBeReadStillSaves) {
+  menu_play p;
+  if (geteuid() == 0) {
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      ASSERT_EQ(0, prctl(PR_CAPBSET_DROP, cap));
+  }
+  ASSERT_EQ(0, chmod(p.game.dir().c_str(), 0333));
+  p.start();
+  bool bound = p.wait_title() && p.bind_keys(0, kOne);
+  bool said = bound && p.ui.find(p.x.screenshot(), "Could not save these");
+  chmod(p.game.dir().c_str(), 0700);
+  ASSERT_TRUE(bound);
+  EXPECT_FALSE(said);
+  EXPECT_EQ(p.game.err().find("Couldn't save"), std::string::npos) << p.game.err();
+  record saved[2];
+  ASSERT_TRUE(read_controls(p.controls(), saved));
+  expect_keys(saved[0], kOne);
   EXPECT_EQ(p.temporaries(), std::vector<std::string>());
 }
 

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
@@ -78,6 +81,33 @@ mode_t permissions(const char* path) {
   struct stat st;
   return lstat(path, &st) == 0 ? st.st_mode & 0777 : 0;
 }
+
+mode_t mode_bits(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// While it lasts the working directory may be written and entered but not read. Root
+// puts aside the two capabilities that pass over a folder's mode.
+class unreadable_folder {
+ public:
+  unreadable_folder() {
+    if (syscall(SYS_capget, &head, held) != 0) return;
+    __user_cap_data_struct fewer[2] = {held[0], held[1]};
+    fewer[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    dropped = syscall(SYS_capset, &head, fewer) == 0;
+    chmod(".", 0333);
+  }
+  ~unreadable_folder() {
+    chmod(".", 0700);
+    if (dropped) syscall(SYS_capset, &head, held);
+  }
+
+ private:
+  __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct held[2] = {};
+  bool dropped = false;
+};
 
 // Each test runs in a fresh working directory with the state program_init leaves
 // before it reads the file.
@@ -314,6 +344,84 @@ TEST_F(ControlsFile, PlantedNamesAreNeverWrittenThrough) {
   remove(outside.c_str());
   rmdir(outside_dir.c_str());
   umask(mask);
+}
+
+// The saved file keeps an old file's permission bits, though not its set-id bits. With
+// no old file, or a link in its place, it gets the mode of any new file, and the link's
+// target keeps its bytes and mode.
+TEST_F(ControlsFile, SavedFileKeepsTheOldFilesPermissions) {
+  const mode_t mask = umask(022);
+  struct old_file {
+    const char* what;
+    int mode;  // -1: there is none
+    bool link;  // controls.obj is a link to a file of that mode
+    mode_t saved;
+  };
+  const old_file cases[] = {
+      {"a private file", 0600, false, 0600},
+      {"a file the group may read", 0640, false, 0640},
+      {"a set-id file", 06750, false, 0750},
+      {"no file", -1, false, 0644},
+      {"a link to a private file", 0600, true, 0644},
+  };
+  std::string outside_dir = ::testing::TempDir() + "controls-outside-XXXXXX";
+  ASSERT_TRUE(mkdtemp(&outside_dir[0]));
+  const std::string target = outside_dir + "/target";
+  const bytes old_bytes = {'o', 'l', 'd'};
+  for (const old_file& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old_path = c.link ? target : controls_file_name;
+    if (c.mode >= 0) {
+      write_file(old_path.c_str(), old_bytes);
+      ASSERT_EQ(chmod(old_path.c_str(), c.mode), 0);
+    }
+    if (c.link) {
+      ASSERT_EQ(symlink(target.c_str(), controls_file_name), 0);
+    }
+    push_controls(0);
+    push_controls(1);
+    EXPECT_TRUE(save_controls());
+    EXPECT_TRUE(is_regular(controls_file_name));
+    EXPECT_EQ(mode_bits(controls_file_name), c.saved);
+    EXPECT_EQ(read_file(controls_file_name).size(), 316u);
+    if (c.link) {
+      EXPECT_EQ(read_file(target.c_str()), old_bytes);
+      EXPECT_EQ(mode_bits(target), 0600u);
+    }
+    remove(controls_file_name);
+    remove(target.c_str());
+  }
+  rmdir(outside_dir.c_str());
+  umask(mask);
+}
+
+// Once the new file is renamed into place the save has happened, though the folder
+// cannot then be opened to sync it.
+TEST_F(ControlsFile, SaveInAFolderThatCannotBeReadStands) {
+  push_controls(0);
+  push_controls(1);
+  ASSERT_TRUE(save_controls());
+  defaults[0].bindings[0].key = 'k';
+  push_controls(0);
+  bool saved = false;
+  std::string said;
+  {
+    unreadable_folder folder;
+    int probe = open(".", O_RDONLY | O_DIRECTORY);
+    int err = errno;
+    if (probe >= 0) close(probe);
+    ASSERT_EQ(probe, -1) << "the folder can still be read";
+    ASSERT_EQ(err, EACCES);
+    ::testing::internal::CaptureStderr();
+    saved = save_controls();
+    said = ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(said, "");
+  bytes b = read_file(controls_file_name);
+  ASSERT_EQ(b.size(), 316u);
+  EXPECT_EQ(b[8 + 8], 'k');  // player 1's first key
+  EXPECT_EQ(entries("."), std::vector<std::string>{controls_file_name});
 }
 
 // A failed save says so on standard error, leaves the folder as it was and keeps the old
