@@ -7,6 +7,8 @@
 #include "game/controls.h"
 #include "game/program.h"
 #include "shell/shell.h"
+#include "text/fit_line.h"
+#include "text/font.h"
 #include "ui/capture.h"
 
 int want = 0;
@@ -39,6 +41,13 @@ void DoubleBound::changedIs() {
   *target = value;
 }
 
+// Made with the widget, never per frame: a frame costs the same however long the name.
+// Without a font (the widget tests) nothing is measured.
+std::string deviceLabel(const std::string& name) {
+  return fit_line(name, button_width * surfaceh * 0.5f,
+                  [](const char* s) { return uiFont ? textPixelWidth(s) : 0.0f; });
+}
+
 static ControlBase* text_label(std::string text) {
   return new ControlBase(text, false);
 }
@@ -55,7 +64,7 @@ static void device_screen() {
   column->add(text_label(player_text(" should use:")));
   column->add(new ChooseJoystickButton("Keyboard", DEVICE_KEYBOARD));
   for (size_t i = 0; i < joysticks.size(); i++)
-    column->add(new ChooseJoystickButton(joysticks[i].name, (int)i));
+    column->add(new ChooseJoystickButton(deviceLabel(joysticks[i].name), (int)i));
   column->commit();
 }
 
@@ -65,7 +74,8 @@ static void binding_screen() {
   SquishContainer* rows = new SquishContainer(uiSpace, 0.0);
   columns.push_back(rows);
   rows->add(text_label(player_text("")));
-  rows->add(text_label(current_joystick < 0 ? "Keyboard" : joysticks[current_joystick].name));
+  rows->add(text_label(current_joystick < 0 ? "Keyboard"
+                                            : deviceLabel(joysticks[current_joystick].name)));
   rows->add(text_label(""));
   for (ControlBase*& prompt : capture->labels) {
     prompt = text_label("");

@@ -3,6 +3,7 @@
 #ifndef VELL_MENU_H
 #define VELL_MENU_H
 
+#include <string>
 #include <vector>
 
 #include "shell/hooks.h"
@@ -16,6 +17,11 @@ extern bool wantClearUi;
 extern int current_player;    // whose bindings the menu edits, 0 or 1
 extern int current_joystick;  // the device chosen: -1 keyboard, else a joystick index
 extern std::vector<ContainerBase*> columns;  // the containers of the current menu
+
+// A device's name as the menu shows it, on its button and on the binding screen: one
+// line no wider than button_width at the current font size (text/fit_line.h). The name
+// itself, as saved, stays as it is.
+std::string deviceLabel(const std::string& name);
 
 // A device button of the device screen: a click asks for the binding screen.
 class ChooseJoystickButton : public ControlBase {

@@ -3,6 +3,10 @@
 #include <math.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "e2e/harness/menu_support.h"
 
 using namespace e2e;
@@ -129,6 +133,51 @@ TEST(ControlMenu, JoystickNamesThatAreNotUtf8ShowAndCanBeChosen) {
   p.x.key("Escape");
   EXPECT_EQ(0, p.game.wait_exit(kTimeout));
   EXPECT_NE(0, access((p.game.dir() + "/controls.obj").c_str(), F_OK)) << "nothing was saved";
+}
+
+// A joystick name of 200 lines is drawn as one line on its button and on the binding
+// screen: every other text stays where it is with a short name in its place.
+TEST(ControlMenu, AJoystickNameOfManyLinesStaysOnOneLine) {
+  std::string lines;
+  for (int i = 1; i <= 200; i++) lines += "Line " + std::to_string(i) + "\n";
+  struct run {
+    const char* what;
+    std::string name, shown;  // shown: how its label begins
+  } runs[2] = {{"short name", "Short", "Short"}, {"200-line name", lines, "Line 1\uFFFDLine"}};
+  std::vector<std::pair<int, int>> at[2];  // the middles of the texts found, in order
+  for (int r = 0; r < 2; r++) {
+    SCOPED_TRACE(runs[r].what);
+    menu_play p;
+    p.game.write_file("joysticks", runs[r].name + '\0' + "Pad" + '\0');
+    p.game.set_env("LD_PRELOAD", VELL_FAKE_JOYSTICKS);
+    p.game.set_env("VELL_FAKE_JOYSTICK_FILE", p.game.dir() + "/joysticks");
+    p.start();
+    ASSERT_TRUE(p.wait_title());
+    auto find = [&](const std::string& s) {
+      at[r].emplace_back();
+      return p.wait_ui(s, true, &at[r].back().first, &at[r].back().second);
+    };
+    p.x.key("F1");
+    for (const std::string s : {"Player 1 should use:", "Keyboard", "Pad", runs[r].shown.c_str()})
+      ASSERT_TRUE(find(s)) << s << "\n" << describe_status(p.game.wait_exit(0));
+    ASSERT_TRUE(p.click_ui(runs[r].shown));
+    for (const std::string s : {"Press: Move left", "Player 1", runs[r].shown.c_str()})
+      ASSERT_TRUE(find(s)) << s;
+    p.x.key("Escape");
+    ASSERT_TRUE(p.wait_title());
+    p.x.key("Escape");
+    EXPECT_EQ(0, p.game.wait_exit(kTimeout));
+  }
+  ASSERT_EQ(at[0].size(), at[1].size());
+  for (size_t i = 0; i < at[0].size(); i++) {
+    // The names' labels begin differently: only their rows compare, give or take the
+    // pixel by which their glyphs' heights differ.
+    const bool name = i == 3 || i == 6;
+    if (!name) {
+      EXPECT_EQ(at[0][i].first, at[1][i].first) << "text " << i;
+    }
+    EXPECT_NEAR(at[0][i].second, at[1][i].second, name ? 1 : 0) << "text " << i;
+  }
 }
 
 }  // namespace

@@ -1,27 +1,41 @@
 // Preloaded (LD_PRELOAD) into the game: SDL 1.2's joystick calls that the shell makes at
 // start-up answer for fake devices instead of the machine's own, so that a scenario can
 // choose the names the control menu lists. VELL_FAKE_JOYSTICKS holds the names, one per
-// line (bytes as they are, any encoding); unset or empty, there are none. A fake device
-// sends no events.
+// line (bytes as they are, any encoding); unset or empty, there are none. Names that
+// hold line feeds, or are too long for the environment, come from the file named by
+// VELL_FAKE_JOYSTICK_FILE instead, each ended by a NUL byte. A fake device sends no
+// events.
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+// The names in all between separators; none when all is empty.
+static std::vector<std::string> split(const std::string& all, char separator) {
+  std::vector<std::string> out;
+  if (all.empty()) return out;
+  for (size_t at = 0;;) {
+    size_t end = all.find(separator, at);
+    out.push_back(all.substr(at, end == std::string::npos ? end : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
 static const std::vector<std::string>& fake_names() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
-    const char* all = getenv("VELL_FAKE_JOYSTICKS");
-    if (!all || !*all) return out;
-    std::string rest = all;
-    for (size_t at = 0;;) {
-      size_t end = rest.find('\n', at);
-      out.push_back(rest.substr(at, end == std::string::npos ? end : end - at));
-      if (end == std::string::npos) break;
-      at = end + 1;
+    if (const char* path = getenv("VELL_FAKE_JOYSTICK_FILE")) {
+      std::ifstream in(path, std::ios::binary);
+      std::string all(std::istreambuf_iterator<char>(in), {});
+      if (!all.empty() && all.back() == '\0') all.pop_back();  // the last name's end
+      return split(all, '\0');
     }
-    return out;
+    const char* all = getenv("VELL_FAKE_JOYSTICKS");
+    return split(all ? all : "", '\n');
   }();
   return names;
 }

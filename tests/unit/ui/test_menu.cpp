@@ -1,3 +1,8 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,36 @@ TEST_F(Menu, ADeviceButtonLeadsToTheBindingScreen) {
   EXPECT_EQ(capture->labels[8], rows->children[11]);
   EXPECT_FALSE(press(rows->children[12]));  // the empty rows take no click
   EXPECT_FALSE(press(rows->children[13]));  // nor does the hidden Back button
+}
+
+// Without a font nothing is measured or cut, but the name loses its line breaks and
+// control bytes on both screens, and the controls file still names the device as it is.
+TEST_F(Menu, ADeviceNameIsShownOnOneLineAndSavedAsItIs) {
+  const std::string name = "Pad\n2\x01\x7F\xFF";
+  const std::string shown = "Pad\xEF\xBF\xBD" "2\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+  joysticks.push_back({name});
+  want = WANT_DEVICES;
+  program_interface();
+  EXPECT_EQ(texts(columns[0])[2], shown);
+  press(columns[0]->children[2]);
+  program_interface();
+  EXPECT_EQ(texts(columns[0])[1], shown);
+
+  char cwd[4096], dir[] = "/tmp/vell-menu-XXXXXX";
+  const std::string home = getcwd(cwd, sizeof cwd);
+  ASSERT_TRUE(mkdtemp(dir));
+  ASSERT_EQ(chdir(dir), 0);
+  for (int b = 0; b < 9; b++) {
+    SDL_Event e = joy_button(true, 0, b);
+    menu_eventkey(e);
+  }
+  std::stringstream saved;
+  saved << std::ifstream(controls_file_name, std::ios::binary).rdbuf();
+  unlink(controls_file_name);
+  EXPECT_EQ(chdir(home.c_str()), 0);
+  rmdir(dir);
+  EXPECT_EQ(joysticks[0].name, name);
+  EXPECT_NE(saved.str().find(name), std::string::npos) << "the saved name changed";
 }
 
 TEST_F(Menu, ClearingTheBindingScreenEndsItsCapture) {
