@@ -2,8 +2,12 @@
 // a result that must stand, and bullets that must not pile up without end.
 #include "e2e/harness/play_support.h"
 
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace e2e;
 
@@ -103,8 +107,9 @@ TEST(Bullets, F7UnderTheResultChangesNothing) {
   EXPECT_TRUE(p.wait_text(22, 19, "0:03"));
 }
 
-// A bullet on every tick that bounces off every wall for ever: the world stops adding
-// them at its cap, so after a minute of play the game still keeps time.
+// A bullet due on every tick that bounces off every wall for ever: a shot whose square
+// would overlap one in flight is skipped and the world stops adding them at its cap, so
+// after a minute of play the game still keeps time.
 TEST(Bullets, AMinuteOfImmortalBulletsKeepsTheFrameRate) {
   play p;
   p.game.write_file("level0.svg", firing_level(200, 0.0125, "p_immortal_bullets=\"1\""));
@@ -143,6 +148,111 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
   }
   EXPECT_GT(clock_rate(p, 10), 0.25);
   EXPECT_TRUE(p.game.running()) << p.game.err();
+}
+
+// Levels drawn to be heavy: squares as large as the arena, squares fired into a column
+// through the spawn, players the size of the drawing, whose every contact sounds. Each
+// plays at half the frame cap or more (80 ticks to a game second, at most about 77
+// frames a second), with the game's memory flat.
+const double kHalfTheCap = 0.5 * (1000.0 / 13) / 80;
+
+void expect_at_speed_in_flat_memory(const std::string& svg) {
+  play p;
+  p.game.write_file("level0.svg", svg);
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  ASSERT_TRUE(wait_clock_at_most(p, 55, 120)) << "five seconds of play";
+  long before = resident_kb(p.game.pid());
+  double rate = clock_rate(p, 25);
+  long after = resident_kb(p.game.pid());
+  EXPECT_GE(rate, kHalfTheCap) << "game seconds a second";
+  ASSERT_GT(before, 0);
+  EXPECT_LT(after - before, 20 * 1024) << "kB gained in 25 s";
+  EXPECT_TRUE(p.game.running()) << p.game.err();
+}
+
+std::string drawing(double W, double H, const std::string& params, const std::string& rects) {
+  std::ostringstream s;
+  s << "<?xml version=\"1.0\"?>\n<svg width=\"" << W << "\" height=\"" << H
+    << "\" p_match_length=\"60\" " << params << ">\n<g>\n" << rects << "</g>\n</svg>\n";
+  return s.str();
+}
+
+const char* const kWidePlayers =
+    "<rect kind=\"player\" player=\"0\" x=\"80\" y=\"40\" width=\"30\" height=\"20\"/>\n"
+    "<rect kind=\"player\" player=\"1\" x=\"1490\" y=\"40\" width=\"30\" height=\"20\"/>\n";
+
+TEST(Bullets, SquaresAsLargeAsTheArenaPlayAtSpeed) {
+  expect_at_speed_in_flat_memory(drawing(
+      1600, 100,
+      "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" p_immortal_bullets=\"1\"",
+      std::string(kWidePlayers) + "<rect x=\"750\" y=\"0\" width=\"100\" height=\"100\"/>\n"));
+}
+
+TEST(Bullets, SquaresFiredIntoAColumnPlayAtSpeed) {
+  expect_at_speed_in_flat_memory(
+      drawing(1280, 800,
+              "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" "
+              "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\"",
+              kPlayers));
+}
+
+TEST(Bullets, PlayersAsLargeAsTheDrawingPlayAtSpeedInFlatMemory) {
+  expect_at_speed_in_flat_memory(drawing(
+      1600, 100, "p_bullet_period_start=\"0.01\" p_bullet_period_end=\"0.01\"",
+      "<rect kind=\"player\" player=\"0\" x=\"0\" y=\"0\" width=\"1600\" height=\"100\"/>\n"
+      "<rect kind=\"player\" player=\"1\" x=\"0\" y=\"0\" width=\"1600\" height=\"100\"/>\n"
+      "<rect x=\"790\" y=\"40\" width=\"20\" height=\"20\"/>\n"));
+}
+
+// Sliders piled over the whole drawing would cost a step each pile: such a level is
+// refused, and the built-in arena of 40 s plays.
+TEST(Bullets, BoxesPiledOverTheDrawingAreRefused) {
+  std::string piled;
+  for (int i = 0; i < 62; i++)
+    piled += "<rect kind=\"slider\" x=\"0\" y=\"0\" width=\"1600\" height=\"100\"/>\n";
+  play p;
+  p.game.write_file("level0.svg",
+                    drawing(1600, 100, "", std::string(kWidePlayers) + piled +
+                                               "<rect x=\"790\" y=\"40\" width=\"20\" "
+                                               "height=\"20\"/>\n"));
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  EXPECT_TRUE(p.wait_screen([](const text_grid& g) {
+    int s = match_clock(g);
+    return s >= 38 && s <= 40;
+  })) << "the built-in level of 40 s";
+}
+
+// Squares push the boxes of the third arena towards their walls, beyond which the side
+// walls stand a bullet's side further out: with nobody steering, both boxes are still
+// wholly in the window when the match ends.
+TEST(Bullets, TheThirdArenaKeepsBothBoxesInView) {
+  std::ifstream in(VELL_DATA "/level2.svg");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string svg = text.str();
+  for (const char* name : {"p_bullet_period_start=\"", "p_bullet_period_end=\""}) {
+    size_t at = svg.find(name);
+    ASSERT_NE(at, std::string::npos) << name;
+    at += strlen(name);
+    svg.replace(at, svg.find('"', at) - at, "0.05");
+  }
+  play p;
+  p.game.write_file("level2.svg", svg);
+  p.start();
+  ASSERT_TRUE(p.wait_title());
+  p.x.key("3");
+  ASSERT_TRUE(p.start_match());
+  ASSERT_TRUE(p.wait_screen(shows_result, 120));
+  image shot = p.x.screenshot();
+  // Each box is 30 x 160 pixels; bullets drawn over it may hide a part.
+  blob left = find(shot, kCyan, 0, shot.width / 2), right = find(shot, kCyan, shot.width / 2,
+                                                                  shot.width);
+  EXPECT_GT(left.count, 2400);
+  EXPECT_GT(right.count, 2400);
+  EXPECT_GE(left.x, 15);
+  EXPECT_LE(right.x, shot.width - 15);
 }
 
 // An editor's drawing in millimetres, its boxes placed through a viewBox the game does not

@@ -50,15 +50,6 @@ double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The resident set of a process in kB, from /proc; -1 if it cannot be read.
-long resident_kb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
-  return -1;
-}
-
 int apply_mode_key(int mode, const std::string& key) {
   if (key == "Left") return mode > 0 ? mode - 1 : 0;
   if (key == "Right") return mode < 2 ? mode + 1 : 2;

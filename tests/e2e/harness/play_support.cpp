@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace e2e {
@@ -37,6 +38,14 @@ blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn) {
     b.y /= b.count;
   }
   return b;
+}
+
+long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
+  return -1;
 }
 
 int match_clock(const text_grid& g) {

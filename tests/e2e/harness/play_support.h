@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "e2e/harness/harness.h"
@@ -37,6 +39,9 @@ blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn = fals
 
 // The match clock (row 22 from column 19) in seconds, or -1 when none shows.
 int match_clock(const text_grid& g);
+
+// The resident set of a process in kB, from /proc; -1 if it cannot be read.
+long resident_kb(pid_t pid);
 
 struct play;
 blob left_player(play& p);  // player 1's box
