@@ -1,15 +1,18 @@
 // The game itself in a dense match, as a new player would meet it: the built-in level 0
-// with immortal bullets fired every 0.02 s to 0.01 s (so one on every frame of play),
-// sound on through SDL's disk driver, in a 1280 x 800 window on the end-to-end harness's
-// own Xvfb. The preloaded probe logs every swap. Every frame of play fires one bullet
-// until the world holds world_max_bullets, and none leaves, so the live count is the
-// frames since the match screen appeared less its get-ready second (within the few
-// frames the screen reader takes to see it), up to the cap. fps is measured while that
-// count goes through 200, 500 and 1000 (100 either side), and over 200 frames at the cap
-// once it has held there for 100, each set against the loop's cap (a frame after more
-// than 12 ms: 1000 / 13 fps). Where perf can sample, it records the main thread over the
-// frames about 1000 and share_* are the parts of its samples in Chipmunk, Mesa (llvmpipe
-// and its JIT code), the game's own code, the kernel and the C libraries.
+// with immortal bullets due every 0.02 s to 0.01 s (so on every frame of play), sound on
+// through SDL's disk driver, in a 1280 x 800 window on the end-to-end harness's own Xvfb.
+// The preloaded probe logs every swap with the size of the frame's first indexed draw,
+// the world's pile: six indices for each shape, the two players and every bullet. A due
+// shot is skipped while its square would overlap a bullet in flight, so the live count
+// is read from that log. fps is measured while the count goes through 200, 500 and 1000
+// (100 either side), and over 200 frames at the cap once it has held there for 100, each
+// set against the loop's cap (a frame after more than 12 ms: 1000 / 13 fps). Where perf
+// can sample, it records the main thread while the count goes through 1000 and share_*
+// are the parts of its samples in Chipmunk, Mesa (llvmpipe and its JIT code), the game's
+// own code, the kernel and the C libraries.
+//
+// The worst level: a table of levels drawn to be heavy, each played for 20 s of its match
+// and then measured over 10 s more; the lowest fps against the cap is the row.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,15 +37,22 @@
 
 namespace {
 
-const int kReadyFrames = 81;  // the get-ready phase: frames 0 to 80 of the match screen
 const double kCapFps = 1000.0 / 13;
 const int kProfiled = 1000;  // the live count perf samples about
 
-// One measurement: fps while the frames of play go from `from` to `to`.
+// One measurement: fps while the live count goes from `from` to `to`, or at the cap
+// over `to` frames once it has held there for `from`.
 struct window {
   int bullets;
   long from, to;
   double fps = 0;
+  size_t first = 0;  // the frame the window opened on, once it has
+};
+
+// One logged frame: when it reached the screen, and the bullets it drew.
+struct frame {
+  double t;
+  long bullets;
 };
 
 double now_s() {
@@ -63,7 +73,7 @@ std::string dense_level() {
   const char* const changes[][2] = {{"p_immortal_bullets=", "\"1\""},
                                     {"p_bullet_period_start=", "\"0.02\""},
                                     {"p_bullet_period_end=", "\"0.01\""},
-                                    {"p_match_length=", "\"120\""}};
+                                    {"p_match_length=", "\"900\""}};
   for (const auto& change : changes) {
     size_t at = svg.find(change[0]);
     if (at == std::string::npos) return "";
@@ -130,17 +140,36 @@ std::map<std::string, double> shares(const std::string& data, const std::string&
   return part;
 }
 
-// The swaps logged so far: their count, and the time of the last in seconds.
-size_t swaps_so_far(const std::string& log, double* last) {
+// The frames logged so far from frame `from` on, appended to out; the world's pile holds
+// the two players besides the bullets.
+void frames_since(const std::string& log, size_t from, std::vector<frame>* out) {
   std::ifstream in(log);
   std::string line;
   size_t n = 0;
-  while (std::getline(in, line))
-    if (!line.empty()) {
-      n++;
-      *last = atof(line.c_str()) / 1e9;
-    }
-  return n;
+  while (std::getline(in, line)) {
+    if (line.empty() || n++ < from) continue;
+    long long ns = 0;
+    long elements = -1;
+    if (sscanf(line.c_str(), "%lld %ld", &ns, &elements) < 1) continue;
+    out->push_back({ns / 1e9, elements > 0 ? elements / 6 - 2 : 0});
+  }
+}
+
+double fps_between(const std::vector<frame>& f, size_t a, size_t b) {
+  return b > a && f[b].t > f[a].t ? (b - a) / (f[b].t - f[a].t) : 0;
+}
+
+// Frames of the match logged to log from frame `from` on: once the world is drawn with no
+// bullet yet, the get-ready second (before it, the title page's text was the first draw).
+size_t match_start(const std::string& log, size_t from, std::vector<frame>* f) {
+  for (double begin = now_s(); now_s() - begin < 30;) {
+    f->clear();
+    frames_since(log, 0, f);
+    for (size_t i = from; i < f->size(); i++)
+      if ((*f)[i].bullets == 0) return i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
 }
 
 void BM_DenseMatch(benchmark::State& state) {
@@ -151,7 +180,7 @@ void BM_DenseMatch(benchmark::State& state) {
   }
   std::vector<window> windows;
   for (int n : {200, 500, kProfiled}) windows.push_back({n, n - 100L, n + 100L});
-  windows.push_back({world_max_bullets, world_max_bullets + 100L, world_max_bullets + 300L});
+  windows.push_back({world_max_bullets, 100, 200});  // frames held at the cap, then measured
   const char* failed = nullptr;
   std::map<std::string, double> part;
   for (auto _ : state) {
@@ -163,36 +192,47 @@ void BM_DenseMatch(benchmark::State& state) {
       p.game.set_env("VELL_SWAP_EVERY", log);
       bool perf = run_quietly({"perf", "stat", "-e", "task-clock", "true"}, dir) == 0;
       p.start();
+      std::vector<frame> f;
+      frames_since(log, 0, &f);
+      size_t before = f.size();
       if (!p.start_match()) {
         failed = "no match started";
         break;
       }
-      double last = 0, from_time = 0;
-      size_t start_frame = swaps_so_far(log, &last), from_frame = 0;
+      size_t seen = match_start(log, before, &f), at_cap = 0;
+      if (!seen) {
+        failed = "no frame of the match was logged";
+        break;
+      }
       pid_t recorder = -1;
       size_t next = 0;
-      bool inside = false;  // between the current window's from and to
-      double begin = now_s();
-      while (next < windows.size() && now_s() - begin < 240 && p.game.running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        size_t frames = swaps_so_far(log, &last);
-        long played = (long)(frames - start_frame) - kReadyFrames;
-        window& w = windows[next];
-        if (!inside && played >= w.from) {
-          inside = true;
-          from_frame = frames;
-          from_time = last;
-          if (perf && w.bullets == kProfiled)
-            recorder = spawn({"perf", "record", "-q", "-o", "perf.data", "-t",
-                              std::to_string(p.game.pid())},
-                             dir);
-        } else if (inside && played >= w.to) {
-          w.fps = (frames - from_frame) / (last - from_time);
-          inside = false;
-          next++;
-          if (recorder > 0) {
-            kill(recorder, SIGINT);
-            waitpid(recorder, nullptr, 0);
+      bool open = false;  // the current window has opened
+      // Shots are skipped while the spawn is taken, and ever more often as the arena fills:
+      // the count takes minutes to reach the cap.
+      for (double begin = now_s(); next < windows.size() && now_s() - begin < 900 &&
+                                   p.game.running();) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        frames_since(log, f.size(), &f);
+        for (; seen < f.size() && next < windows.size(); seen++) {
+          window& w = windows[next];
+          long live = f[seen].bullets;
+          bool cap = w.bullets == world_max_bullets;
+          if (cap && !at_cap && live >= world_max_bullets) at_cap = seen;
+          if (!open && (cap ? at_cap && seen >= at_cap + w.from : live >= w.from)) {
+            open = true;
+            w.first = seen;
+            if (perf && w.bullets == kProfiled)
+              recorder = spawn({"perf", "record", "-q", "-o", "perf.data", "-t",
+                                std::to_string(p.game.pid())},
+                               dir);
+          } else if (open && (cap ? seen >= w.first + w.to : live >= w.to)) {
+            w.fps = fps_between(f, w.first, seen);
+            open = false;
+            next++;
+            if (recorder > 0) {
+              kill(recorder, SIGINT);
+              waitpid(recorder, nullptr, 0);
+            }
           }
         }
       }
@@ -230,6 +270,103 @@ void BM_DenseMatch(benchmark::State& state) {
   for (const auto& p : part) state.counters["share_" + p.first] = p.second;
 }
 BENCHMARK(BM_DenseMatch)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A drawing of W x H with one group of rectangles and a match of 60 s.
+std::string heavy_level(int W, int H, const std::string& params, const std::string& rects) {
+  return "<?xml version=\"1.0\"?>\n<svg width=\"" + std::to_string(W) + "\" height=\"" +
+         std::to_string(H) + "\" p_match_length=\"60\" " + params + ">\n<g>\n" + rects +
+         "</g>\n</svg>\n";
+}
+
+std::string rect(int x, int y, int w, int h, const std::string& attrs = "") {
+  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+         std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" " + attrs + "/>\n";
+}
+
+// The heaviest levels of each kind that the game takes, in their mortal and immortal
+// forms: boxes covering the drawing twice over, squares as large as the arena, squares
+// fired straight up into a column through the spawn, players as large as the drawing.
+std::vector<std::string> heavy_levels() {
+  const std::string fast = "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" ";
+  const std::string up = "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\" ";
+  const std::string p0 = "kind=\"player\" player=\"0\"", p1 = "kind=\"player\" player=\"1\"";
+  const std::string wide = rect(80, 40, 30, 20, p0) + rect(1490, 40, 30, 20, p1);
+  const std::string narrow = rect(100, 340, 30, 120, p0) + rect(1150, 340, 30, 120, p1);
+  std::vector<std::string> out;
+  for (const char* immortal : {"p_immortal_bullets=\"0\" ", "p_immortal_bullets=\"1\" "}) {
+    std::string params = fast + immortal;
+    out.push_back(heavy_level(1600, 100, params,
+                              rect(0, 0, 800, 50, p0) + rect(800, 50, 800, 50, p1) +
+                                  rect(0, 0, 1600, 100, "kind=\"slider\"") + rect(790, 40, 20, 20)));
+    out.push_back(heavy_level(1600, 100, params, wide + rect(750, 0, 100, 100)));
+    out.push_back(heavy_level(1600, 100, params + up, wide + rect(750, 0, 100, 100)));
+    out.push_back(heavy_level(1280, 800, params + up, narrow + rect(630, 390, 20, 20)));
+    out.push_back(heavy_level(1280, 800, params, narrow + rect(240, 0, 800, 800)));
+    out.push_back(heavy_level(1600, 100, params,
+                              rect(0, 0, 1600, 100, p0) + rect(0, 0, 1600, 100, p1) +
+                                  rect(790, 40, 20, 20)));
+  }
+  return out;
+}
+
+// Each heavy level plays 20 s of its match, then its fps is taken over 10 s; the row is
+// the lowest of them against the loop's cap.
+void BM_WorstLevel(benchmark::State& state) {
+  std::vector<std::string> levels = heavy_levels();
+  double worst = kCapFps;
+  int worst_level = -1, refused = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < levels.size(); i++) {
+      try {
+        e2e::play p;
+        std::string log = p.game.dir() + "/swaps.txt";
+        p.game.write_file("level0.svg", levels[i]);
+        p.game.set_env("LD_PRELOAD", VELL_SWAP_PROBE);
+        p.game.set_env("VELL_SWAP_EVERY", log);
+        p.start();
+        if (!p.start_match()) {
+          state.SkipWithError("no match started");
+          return;
+        }
+        int at_start = e2e::match_clock(p.read());
+        if (at_start >= 0 && at_start <= 40) {  // the built-in level of 40 s plays instead
+          refused++;
+          continue;
+        }
+        if (!p.wait_screen([](const e2e::text_grid& g) {
+              int s = e2e::match_clock(g);
+              return s >= 0 && s <= 40;
+            }, 240)) {
+          state.SkipWithError("20 s of play took more than 240 s");
+          return;
+        }
+        std::vector<frame> f;
+        frames_since(log, 0, &f);
+        size_t from = f.size();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        frames_since(log, f.size(), &f);
+        double fps = fps_between(f, from, f.size() - 1);
+        if (fps < worst) {
+          worst = fps;
+          worst_level = (int)i;
+        }
+        p.game.kill();
+      } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+      }
+    }
+  }
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  state.counters["cap_fps"] = kCapFps;
+  state.counters["worst_fps"] = worst;
+  state.counters["worst_of_cap"] = worst / kCapFps;
+  state.counters["worst_level"] = worst_level;
+  state.counters["levels"] = (double)levels.size();
+  state.counters["refused"] = refused;
+  state.counters["goal"] = 0.5 * (cores < 8 ? cores / 8.0 : 1.0);
+}
+BENCHMARK(BM_WorstLevel)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 BENCHMARK_MAIN();

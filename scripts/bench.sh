@@ -77,7 +77,8 @@ awk '
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
   /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
-  /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ {
+  /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ ||
+  /"(worst_fps|worst_of_cap|worst_level|goal|levels|refused)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -131,6 +132,21 @@ awk '
                "failed", "", "", "", "", "NO", ""
       }
     }
+    # The worst of the heavy levels the game takes, against the loop cap.
+    w = "BM_WorstLevel/iterations:1"
+    measure = "worst accepted level, fps of cap"
+    if ((w, "worst_fps") in value) {
+      met = value[w, "worst_of_cap"] >= value[w, "goal"] ? "yes" : "NO"
+      printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+             sprintf("%.1f fps", value[w, "worst_fps"]), sprintf("%.1f fps", value[w, "cap_fps"]),
+             "", value[w, "worst_of_cap"], sprintf(">= %.2f", value[w, "goal"]), met, ""
+    } else {
+      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+             "failed", "", "", "", "", "NO", ""
+    }
+    if ((w, "worst_level") in value)
+      printf "\nWorst accepted level: number %d of the %d heavy levels (%d refused)\n",
+             value[w, "worst_level"] + 1, value[w, "levels"], value[w, "refused"]
     if ((k, "share_chipmunk") in value)
       printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \
              "kernel %.0f%%, C libraries %.0f%%, other %.0f%%\n",

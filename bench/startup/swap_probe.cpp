@@ -5,8 +5,10 @@
 // program at once, so nothing after the first frame counts. The count comes after the
 // time is taken and costs the measurement nothing; it shows what the frame was.
 //
-// With VELL_SWAP_EVERY naming a file it instead appends "<nanoseconds>" to that file
-// after every swap and lets the program run on: a log of the frames of a long run.
+// With VELL_SWAP_EVERY naming a file it instead appends "<nanoseconds> <elements>" to
+// that file after every swap and lets the program run on: a log of the frames of a long
+// run. elements is the index count of the frame's first glDrawElements: during a match
+// the world's one pile, six indices for each shape drawn.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,6 +33,15 @@ static long lit_pixels(Display* display, GLXDrawable window) {
   return lit;
 }
 
+static long first_draw = -1;  // elements of the current frame's first indexed draw
+
+extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  typedef void (*draw_fn)(GLenum, GLsizei, GLenum, const void*);
+  static draw_fn real = (draw_fn)dlsym(RTLD_NEXT, "glDrawElements");
+  if (first_draw < 0) first_draw = count;
+  if (real) real(mode, count, type, indices);
+}
+
 extern "C" void SDL_GL_SwapBuffers(void) {
   typedef void (*swap_fn)(void);
   swap_fn real = (swap_fn)dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
@@ -40,9 +51,11 @@ extern "C" void SDL_GL_SwapBuffers(void) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (log) {
-      fprintf(log, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+      fprintf(log, "%lld %ld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec,
+              first_draw);
       fflush(log);
     }
+    first_draw = -1;
     return;
   }
   // The swap only queues the image: the frame is shown once the server has handled it.

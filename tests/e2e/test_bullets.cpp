@@ -150,6 +150,16 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
+// A level file that is refused leaves the built-in arena of 40 s to play.
+void expect_the_built_in_level(play& p) {
+  p.start();
+  ASSERT_TRUE(p.start_match());
+  EXPECT_TRUE(p.wait_screen([](const text_grid& g) {
+    int s = match_clock(g);
+    return s >= 38 && s <= 40;
+  })) << "the built-in level of 40 s";
+}
+
 // Levels drawn to be heavy: squares as large as the arena, squares fired into a column
 // through the spawn, players the size of the drawing, whose every contact sounds. Each
 // plays at half the frame cap or more (80 ticks to a game second, at most about 77
@@ -216,12 +226,7 @@ TEST(Bullets, BoxesPiledOverTheDrawingAreRefused) {
                     drawing(1600, 100, "", std::string(kWidePlayers) + piled +
                                                "<rect x=\"790\" y=\"40\" width=\"20\" "
                                                "height=\"20\"/>\n"));
-  p.start();
-  ASSERT_TRUE(p.start_match());
-  EXPECT_TRUE(p.wait_screen([](const text_grid& g) {
-    int s = match_clock(g);
-    return s >= 38 && s <= 40;
-  })) << "the built-in level of 40 s";
+  expect_the_built_in_level(p);
 }
 
 // Squares push the boxes of the third arena towards their walls, beyond which the side
@@ -263,12 +268,7 @@ TEST(Bullets, ADrawingInMillimetresIsRefused) {
                     "<?xml version=\"1.0\"?>\n<svg width=\"338.6mm\" height=\"211.7mm\" "
                     "viewBox=\"0 0 1280 800\" p_match_length=\"3\">\n<g>\n" +
                         std::string(kPlayers) + "</g>\n</svg>\n");
-  p.start();
-  ASSERT_TRUE(p.start_match());
-  EXPECT_TRUE(p.wait_screen([](const text_grid& g) {
-    int s = match_clock(g);
-    return s >= 38 && s <= 40;
-  })) << "the built-in level of 40 s";
+  expect_the_built_in_level(p);
 }
 
 }  // namespace

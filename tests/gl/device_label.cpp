@@ -15,6 +15,8 @@
 #include "game/controls.h"
 #include "game/program.h"
 #include "gl/support/gl_window.h"
+#include "gl/support/widget_frame.h"
+#include "common/menu_reset.h"
 #include "render/matrix.h"
 #include "shell/resource.h"
 #include "shell/shell.h"
@@ -69,33 +71,17 @@ float button_pixels() {
   return button_width * surfaceh * 0.5f;
 }
 
-class DeviceLabels : public ::testing::Test {
+class DeviceLabels : public WidgetFrame {
  protected:
-  static void SetUpTestSuite() {
-    gltest::open_window(640, 480);
-    gltest::reset_state();
-    text_init();
-  }
   void SetUp() override {
-    gltest::reset_state();
-    gltest::start_frame(false);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    goOrtho();
-    tqLoadIdentity();
-    uiSpace = cp53SpaceNew();
+    WidgetFrame::SetUp();
     want = 0;
     current_player = 0;
     current_joystick = -1;
   }
   void TearDown() override {
-    wantClearUi = true;
-    program_interface();
-    for (automaton* a : automata) a->die();
-    automata_deletion_pass();
-    joysticks.clear();
-    cp53SpaceFree(uiSpace);
-    uiSpace = nullptr;
+    menu_reset();
+    WidgetFrame::TearDown();
   }
   static void show(int screen, int joystick = -1) {
     current_joystick = joystick;

@@ -67,10 +67,7 @@ class Font : public ::testing::Test {
     text_init();
   }
   void SetUp() override {
-    gltest::reset_state();
-    gltest::start_frame(false);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gltest::start_blended_frame();
   }
   void clear(float grey) {
     glClearColor(grey, grey, grey, 1);

@@ -6,6 +6,7 @@
 
 #include "game/program.h"
 #include "gl/support/gl_window.h"
+#include "gl/support/widget_frame.h"
 #include "render/matrix.h"
 #include "shell/shell.h"
 #include "text/font.h"
@@ -24,27 +25,8 @@ rgba at(double x, double y) {
   return pixel((int)(surfacew / 2 + x * surfaceh / 2), (int)(surfaceh / 2 + y * surfaceh / 2));
 }
 
-class WidgetDrawing : public ::testing::Test {
+class WidgetDrawing : public WidgetFrame {
  protected:
-  static void SetUpTestSuite() {
-    gltest::open_window(640, 480);
-    gltest::reset_state();
-    text_init();
-  }
-  void SetUp() override {
-    gltest::reset_state();
-    gltest::start_frame(false);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    goOrtho();
-    tqLoadIdentity();
-    uiSpace = cp53SpaceNew();
-  }
-  void TearDown() override {
-    KeyboardControl::focus = nullptr;
-    cp53SpaceFree(uiSpace);
-    uiSpace = nullptr;
-  }
   static void draw_all() { cp53SpaceHashEachStatic(uiSpace, drawButton, nullptr); }
 };
 

@@ -60,6 +60,13 @@ void start_frame(bool glsl) {
   tqVertexArrayOn();
 }
 
+void start_blended_frame() {
+  reset_state();
+  start_frame(false);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void pixel_projection() {
   tqMatrixMode(GL_PROJECTION);
   tqLoadIdentity();

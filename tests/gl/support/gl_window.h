@@ -28,6 +28,10 @@ void reset_state();
 // does), or generic attribute 0 (which linking a program enables for good).
 void start_frame(bool glsl);
 
+// A known start, then a fixed-function frame with the game's premultiplied blending: what
+// the text and widget tests draw on.
+void start_blended_frame();
+
 // Projection through the tq calls (either back end) in which one unit is one pixel, the
 // origin the window's lower-left corner; identity model-view.
 void pixel_projection();

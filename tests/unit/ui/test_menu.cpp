@@ -13,6 +13,7 @@
 #include "ui/capture.h"
 #include "ui/menu.h"
 #include "unit/ui/fixture.h"
+#include "common/menu_reset.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ class Menu : public UiTest {
     current_joystick = -1;
   }
   void TearDown() override {
-    wantClearUi = true;
-    program_interface();
-    for (automaton* a : automata) a->die();
-    automata_deletion_pass();
-    joysticks.clear();
+    menu_reset();
     UiTest::TearDown();
   }
   static std::vector<std::string> texts(const ContainerBase* c) {
