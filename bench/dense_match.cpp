@@ -1,5 +1,6 @@
 // The game itself in a dense match, as a new player would meet it: the built-in level 0
-// with immortal bullets due every 0.02 s to 0.01 s (so on every frame of play), sound on
+// with squares of 16 pixels and immortal bullets due every 0.02 s to 0.01 s (so on every
+// frame of play), sound on
 // through SDL's disk driver, in a 1280 x 800 window on the end-to-end harness's own Xvfb.
 // The preloaded probe logs every swap with the size of the frame's first indexed draw,
 // the world's pile: six indices for each shape, the two players and every bullet. A due
@@ -81,6 +82,12 @@ std::string dense_level() {
     if (end == std::string::npos) return "";
     svg.replace(value, end + 1 - value, change[1]);
   }
+  // Squares of 16 pixels rather than 20: a shot waits for a free spawn, and at 20 the
+  // arena fills towards 1420 ever more slowly; at 16 it reaches the cap within minutes.
+  const std::string spawn = "x=\"630\" y=\"390\" width=\"20\" height=\"20\"";
+  size_t at = svg.find(spawn);
+  if (at == std::string::npos) return "";
+  svg.replace(at, spawn.size(), "x=\"632\" y=\"392\" width=\"16\" height=\"16\"");
   return svg;
 }
 
@@ -159,8 +166,8 @@ double fps_between(const std::vector<frame>& f, size_t a, size_t b) {
   return b > a && f[b].t > f[a].t ? (b - a) / (f[b].t - f[a].t) : 0;
 }
 
-// Frames of the match logged to log from frame `from` on: once the world is drawn with no
-// bullet yet, the get-ready second (before it, the title page's text was the first draw).
+// The first frame of the match's get-ready second logged to log from frame `from` on,
+// which the screen has shown to be the match's: the world drawn with no bullet yet.
 size_t match_start(const std::string& log, size_t from, std::vector<frame>* f) {
   for (double begin = now_s(); now_s() - begin < 30;) {
     f->clear();
@@ -192,14 +199,13 @@ void BM_DenseMatch(benchmark::State& state) {
       p.game.set_env("VELL_SWAP_EVERY", log);
       bool perf = run_quietly({"perf", "stat", "-e", "task-clock", "true"}, dir) == 0;
       p.start();
-      std::vector<frame> f;
-      frames_since(log, 0, &f);
-      size_t before = f.size();
       if (!p.start_match()) {
         failed = "no match started";
         break;
       }
-      size_t seen = match_start(log, before, &f), at_cap = 0;
+      std::vector<frame> f;
+      frames_since(log, 0, &f);
+      size_t seen = match_start(log, f.size(), &f), at_cap = 0;
       if (!seen) {
         failed = "no frame of the match was logged";
         break;

@@ -6,7 +6,9 @@
 //
 // The match keeps firing, so the population is held at N: whenever a shot has raised
 // it, an old bullet is queued for removal as a scoring wall queues it, and the game's
-// next step removes it. At the world's bullet cap the match fires nothing, as in play.
+// next step removes it. At the world's bullet cap the match fires nothing, as in play,
+// and a due shot whose square would overlap a bullet is skipped, as in play: in a dense
+// arena most are.
 // The bare copy keeps its N bullets throughout.
 #include <benchmark/benchmark.h>
 
@@ -64,7 +66,8 @@ void BM_GameStep(benchmark::State& state) {
   queue_screen(match);
   bench::bare_world bare;
   std::chrono::duration<double> game(0), plain(0);
-  long steps = 0, shots = 0, low = n, high = n;
+  long steps = 0, shots = 0, due = 0, low = n, high = n;
+  int next_shot = match->next_shot;
   for (auto _ : state) {
     auto t0 = clock_type::now();
     program_update();
@@ -74,6 +77,7 @@ void BM_GameStep(benchmark::State& state) {
     game += t1 - t0;
     plain += t2 - t1;
     ++steps;
+    if (match->next_shot != next_shot) due++;
     // Not timed: the population held, the match kept in play, the hit sounds dropped
     // (nothing mixes here, so they would pile up).
     population p = count_bullets();
@@ -90,17 +94,19 @@ void BM_GameStep(benchmark::State& state) {
       match->frame -= 160;
       match->next_shot -= 160;
     }
+    next_shot = match->next_shot;
     if (steps % 64 == 0) audio_reset();
   }
   if (game_halt || match->phase != MATCH_PLAY) {
     state.SkipWithError("the match left play while measured");
-  } else if (shots == 0 && steps >= 80 * bullet_period_end * 2 && n < world_max_bullets) {
-    state.SkipWithError("the match fired no shot");
+  } else if (due == 0 && steps >= 80 * bullet_period_end * 2) {
+    state.SkipWithError("the match had no shot due");
   } else if (steps > 0) {
     state.counters["bullets"] = n;
     state.counters["bullets_low"] = low;
     state.counters["bullets_high"] = high;
     state.counters["shots"] = shots;
+    state.counters["shots_due"] = due;
     state.counters["game_us"] = 1e6 * game.count() / steps;
     state.counters["bare_us"] = 1e6 * plain.count() / steps;
     state.counters["ratio"] = game.count() / plain.count();

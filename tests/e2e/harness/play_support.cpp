@@ -118,7 +118,9 @@ bool play::wait_title() {
 bool play::start_match() {
   if (!wait_title()) return false;
   x.key("space");
-  return wait_screen([](const text_grid& g) { return g.has(22, 19, "0:") || g.has(22, 20, ":"); });
+  return wait_screen([](const text_grid& g) {
+    return g.has(22, 19, "0:") || g.has(22, 20, ":") || g.has(22, 21, ":");  // up to 99 min
+  });
 }
 
 }  // namespace e2e
