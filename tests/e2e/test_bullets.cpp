@@ -251,13 +251,14 @@ TEST(Bullets, TheThirdArenaKeepsBothBoxesInView) {
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(p.wait_screen(shows_result, 120));
   image shot = p.x.screenshot();
-  // Each box is 30 x 160 pixels; bullets drawn over it may hide a part.
+  // Each box is 30 x 160 pixels; bullets drawn over it may hide a part. One against the
+  // window's edge has the centre of its pixels 14.5 pixels in.
   blob left = find(shot, kCyan, 0, shot.width / 2), right = find(shot, kCyan, shot.width / 2,
                                                                   shot.width);
   EXPECT_GT(left.count, 2400);
   EXPECT_GT(right.count, 2400);
-  EXPECT_GE(left.x, 15);
-  EXPECT_LE(right.x, shot.width - 15);
+  EXPECT_GE(left.x, 14);
+  EXPECT_LE(right.x, shot.width - 14);
 }
 
 // An editor's drawing in millimetres, its boxes placed through a viewBox the game does not
