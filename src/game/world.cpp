@@ -31,9 +31,13 @@ static live_info* entity_of(const cpShape* shape) {
   return (live_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape));
 }
 
-static block_info* bullet_of(const cpShape* shape) {
-  live_info* e = entity_of(shape);
+static block_info* bullet_of_body(const cpBody* body) {
+  live_info* e = (live_info*)cp53BodyGetUserData(body);
   return e && e->collision_type == CT_BULLET ? static_cast<block_info*>(e) : nullptr;
+}
+
+static block_info* bullet_of(const cpShape* shape) {
+  return bullet_of_body(cp53ShapeGetBody(shape));
 }
 
 cpBody* appendLevel(double gravity_y) {
@@ -94,9 +98,8 @@ void bullet_position(cpBody* body, cpFloat dt) {
   cpVect before = cp53BodyGetPos(body);
   cp53BodyUpdatePosition(body, dt);
   spaceinfo* s = world_of(body);
-  live_info* e = (live_info*)cp53BodyGetUserData(body);
-  if (!s || !e || e->collision_type != CT_BULLET) return;
-  block_info* b = static_cast<block_info*>(e);
+  block_info* b = bullet_of_body(body);
+  if (!s || !b) return;
   if (!b->doomed && inside(s->bullet_bounds, cp53BodyGetPos(body))) return;
   cp53BodySetPos(body, before);
   cp53BodySetVel(body, cpvzero);
@@ -313,8 +316,7 @@ void mouseDownOnShape(cpShape* shape, void* mask) {
 }
 
 void blockVelocityFunc(cpBody* body, cpVect, cpFloat, cpFloat) {
-  live_info* e = (live_info*)cp53BodyGetUserData(body);
-  block_info* b = e && e->collision_type == CT_BULLET ? static_cast<block_info*>(e) : nullptr;
+  block_info* b = bullet_of_body(body);
   if (b && ticks - b->drag_tick <= 0)
     cp53BodySetVel(body, cpvmult(cpvsub(b->drag_target, cp53BodyGetPos(body)), 80));
   else

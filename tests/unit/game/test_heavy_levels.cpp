@@ -140,16 +140,16 @@ TEST_F(HeavyLevels, ABodyFlungFarOutStaysWithinReach) {
     SCOPED_TRACE(speed);
     block_info* b = make_block(s, li, wallsize, cpv(speed, 0.5 * speed), 0, 0xFFFFFFFF);
     cpShape* bullet = b->connectors[0].shapes[0];
-    std::vector<cpBody*> boxes = {s->players[0]->connectors[0].body};
-    for (cpShape* slider : shapes_of(s, CT_SLIDER)) boxes.push_back(cp53ShapeGetBody(slider));
-    for (cpBody* body : boxes) cp53BodySetVel(body, cpv(speed, -speed));
+    std::vector<cpShape*> boxes = shapes_of(s, CT_SLIDER);
+    boxes.push_back(s->players[0]->connectors[0].shapes[0]);
+    for (cpShape* shape : boxes) cp53BodySetVel(cp53ShapeGetBody(shape), cpv(speed, -speed));
     world_substep(s);
     std::vector<cpShape*> left = shapes_of(s, CT_BULLET);
     EXPECT_TRUE(std::find(left.begin(), left.end(), bullet) == left.end()) << "still there";
     EXPECT_EQ(s->bullets, 0);
-    for (cpBody* body : boxes) {
-      cpBB bb = cp53ShapeGetBB(body == boxes[0] ? s->players[0]->connectors[0].shapes[0]
-                                                : shapes_of(s, CT_SLIDER)[0]);
+    for (cpShape* shape : boxes) {
+      cpBody* body = cp53ShapeGetBody(shape);
+      cpBB bb = cp53ShapeGetBB(shape);
       cpVect p = cp53BodyGetPos(body);
       double hw = (bb.r - bb.l) / 2, hh = (bb.t - bb.b) / 2;
       EXPECT_LE(fabs(p.x - drawing.x), drawing.hw - hw + 1e-9);
