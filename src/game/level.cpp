@@ -4,6 +4,10 @@
 #include <stdio.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "display/display.h"
 #include "game/controls.h"
 #include "game/match_state.h"
@@ -168,20 +172,20 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // counted too.
   // Units, a viewBox and transforms are not read: a drawing that relies on them puts
   // its boxes outside the arena, which leaves an empty field. The physics indexes
-  // shapes in cells of a tenth of a unit and visits every cell a moving shape covers,
-  // so a box or a bullet far larger than the arena would stall each step: boxes stay
-  // within the drawing, the drawing at most level_max_ratio times as wide as high, and
-  // a bullet (a square as wide as the spawn rectangle) no taller than the arena.
-  // Each box the physics pairs with every other it overlaps, cell by cell, so boxes piled
-  // over the whole drawing would cost a step per pile: together they may cover the drawing
-  // at most level_max_cover times over.
+  // shapes in square cells (world_cell) and visits every cell a moving shape covers,
+  // and every shape that shares it, at every step: boxes stay within the drawing, the
+  // drawing at most level_max_ratio times as wide as high or as high as wide, a bullet
+  // (a square as wide as the spawn rectangle) no taller than the arena, the boxes' cells
+  // are bounded as if they were all piled on one another (level_max_pile_cells), and a
+  // bullet is no narrower than level_min_spawn of the drawing's height: squares far
+  // smaller than a cell would crowd by the hundred into the cells round the spawn, since
+  // a square moves half its side a game step.
   // Sums such as x + w are rounded, so a box written flush with an edge may come out a few
   // ulps beyond it: the edges give a little, in proportion to the drawing's size.
   const double give_w = W * level_edge_give, give_h = H * level_edge_give;
   bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_fits = true;
-  int boxes = 0;
-  double cover = 0;
-  each_rect(root, H, [&](const TiXmlElement* e, cpRect) {
+  std::vector<double> cells;  // of each box
+  each_rect(root, H, [&](const TiXmlElement* e, cpRect r) {
     std::string kind = kind_of(e);
     int n = player_of(e);
     double x, y, w, h;
@@ -189,16 +193,16 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
     bool in_drawing = x >= -give_w && y >= -give_h && x + w <= W + give_w && y + h <= H + give_h;
     if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
     if (kind == "player" || kind == "slider" || kind == "sep") {
-      boxes++;
-      cover += w * h;
+      cells.push_back(world_cells(r.hw, r.hh));
       inside = inside && in_drawing;
     } else {
-      has_spawn = true;
-      spawn_fits = in_drawing && w <= H + give_h;  // the last one is the spawn
+      has_spawn = true;  // the last one is the spawn
+      spawn_fits = in_drawing && w <= H + give_h && w >= H * level_min_spawn - give_h;
     }
   });
   if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
-      boxes > level_max_boxes || W / H > level_max_ratio || !(cover <= level_max_cover * W * H))
+      cells.size() > (size_t)level_max_boxes || W / H > level_max_ratio ||
+      H / W > level_max_ratio || !(level_pile_cells(cells) <= level_max_pile_cells))
     return nullptr;
 
   level_idiom* level = new level_idiom;
@@ -225,6 +229,13 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   return level;
 }
 
+double level_pile_cells(std::vector<double> cells) {
+  std::sort(cells.begin(), cells.end(), std::greater<double>());
+  double sum = 0;
+  for (size_t i = 0; i < cells.size(); i++) sum += cells[i] * (i + 1);
+  return sum;
+}
+
 static void build_walls(spaceinfo& w) {
   const double t = li->wall_thickness;
   cpRect R = li->level_bounds.inset_fixed(-0.5 * t);
@@ -248,6 +259,7 @@ static void build_walls(spaceinfo& w) {
   // passed through a wall (immaterial bullets do) and flies on for ever.
   w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
   w.box_bounds = li->level_bounds;
+  w.max_bullets = world_bullet_cap(wallsize);
 }
 
 void map_init() {

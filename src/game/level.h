@@ -5,6 +5,7 @@
 #include <float.h>
 
 #include <string>
+#include <vector>
 
 #include "render/rect.h"
 
@@ -53,24 +54,35 @@ const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
 // The most player, slider and separator rectangles a level may hold, and how many times
-// as wide as high its drawing may be.
+// as wide as high, or as high as wide, its drawing may be.
 const int level_max_boxes = 64;
 const double level_max_ratio = 16;
-// How many times over those rectangles may cover the drawing, together.
-const double level_max_cover = 2;
+// The most cells (world_cell) those rectangles may cover, piled on one another as
+// tightly as they can be: level_pile_cells, which counts a cell once for each rectangle
+// on it, and once more for each pair of rectangles that share it, as the physics index
+// does at every step.
+const double level_max_pile_cells = 65536;
+// The narrowest spawn rectangle, as a fraction of the drawing's height: a square of an
+// eighth of a cell.
+const double level_min_spawn = 1.0 / 160;
 // How far, as a fraction of the drawing's width or height, a rectangle may pass an edge
 // and still lie within it: the rounding of a sum such as x + width.
 const double level_edge_give = 1e-9;
+
+// The cells of boxes covering cells[i] each when piled: sorted from the largest, the
+// first box's cells count once, the second's twice, and so on, since a box on a pile of
+// k others meets each of them in each cell it shares with them.
+double level_pile_cells(std::vector<double> cells);
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
 // Reads the level at path into world s and returns its new settings, or null when the
 // file cannot be read or is no usable level: no "svg" root of positive size, or one more
-// than level_max_ratio times as wide as high, or not both players and a spawn rectangle
-// of finite, positive size, a box or the spawn rectangle beyond the drawing, a spawn
-// rectangle wider than the drawing is high, more than level_max_boxes boxes, or boxes that
-// together cover more than level_max_cover times the drawing's area (then
-// nothing of it has been applied). A parameter beyond what
+// than level_max_ratio times as wide as high or as high as wide, or not both players and
+// a spawn rectangle of finite, positive size, a box or the spawn rectangle beyond the
+// drawing, a spawn rectangle wider than the drawing is high or narrower than
+// level_min_spawn of it, more than level_max_boxes boxes, or boxes whose level_pile_cells
+// pass level_max_pile_cells (then nothing of it has been applied). A parameter beyond what
 // the match can carry is ignored: a duration that is not positive or longer than
 // level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose
 // term of the aim angle could pass aim_term_limit.

@@ -47,10 +47,10 @@ void vell_automaton::shoot() {
   cpVect velocity = cpvmult(cpvforangle(a), s);
   if (side == 1) velocity.x = -velocity.x;
   side = (uint8_t)(random() & 1);
-  // A square made inside another would be wedged apart by the solver, and a stream of
-  // them packs into a pile that costs a step per shot: the shot is skipped instead.
-  if (!spaces.empty() && spaces[0].bullets < world_max_bullets &&
-      !world_spawn_taken(&spaces[0], wallsize))
+  // A stream of squares made inside a pile packs it tighter with every shot, at a cost
+  // per step that grows with it: such a shot is skipped.
+  if (!spaces.empty() && spaces[0].bullets < spaces[0].max_bullets &&
+      !world_spawn_piled(&spaces[0], wallsize, s))
     make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
   next_shot = match_next_shot(frame);
 }

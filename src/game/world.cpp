@@ -47,16 +47,27 @@ cpBody* appendLevel(double gravity_y) {
   cp53SpaceSetGravity(w.space, cpv(0, gravity_y));
   // Cells of a tenth of a unit, about three bullets wide: a bullet meets only the few
   // shapes of its own cells.
-  cp53SpaceResizeStaticHash(w.space, 0.1, 2000);
-  cp53SpaceResizeActiveHash(w.space, 0.1, 200);
+  cp53SpaceResizeStaticHash(w.space, world_cell, 2000);
+  cp53SpaceResizeActiveHash(w.space, world_cell, 200);
   w.static_body = cp53BodyNew(INFINITY, INFINITY);
   w.players[0] = w.players[1] = nullptr;
   w.bullets = 0;
+  w.max_bullets = world_max_bullets;
   w.bullet_bounds = {0, 0, INFINITY, INFINITY};
   w.box_bounds = {0, 0, INFINITY, INFINITY};
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
+}
+
+double world_cells(double hw, double hh) {
+  // A box k cells and a little wide straddles k + 2 of them.
+  return (floor(2 * hw / world_cell) + 2) * (floor(2 * hh / world_cell) + 2);
+}
+
+int world_bullet_cap(cpRect r) {
+  double cap = floor(world_max_bullet_cells / world_cells(r.hw, r.hw));
+  return cap < world_max_bullets ? (int)cap : world_max_bullets;
 }
 
 void spaceinfo::setup_collisions() {
@@ -106,14 +117,19 @@ void bullet_position(cpBody* body, cpFloat dt) {
   if (!b->doomed) world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
 }
 
-// One axis of a box's centre kept within [lo, hi]; the outward speed turns back.
-bool keep_within(double* p, double* v, double lo, double hi) {
-  if (!std::isfinite(*v)) *v = 0;
+// One axis of a box's centre kept within [lo, hi]. An edge turns a box back as the walls
+// do, with the speed it came with; the push it holds for the rest of the game step then
+// acts against its new motion. That push was reckoned for the motion before the turn:
+// left to drive the box along its new motion, it would speed it up at every turn.
+bool keep_within(double* p, double* v, double* f, double lo, double hi) {
   if (lo > hi) lo = hi = (lo + hi) / 2;  // as wide as the bounds, to the last bit
   if (*p >= lo && *p <= hi) return false;
-  bool low = !(*p >= lo);                // NaN goes to the low edge
+  bool low = *p < lo;
   *p = low ? lo : hi;
-  if (low ? *v < 0 : *v > 0) *v = -*v;
+  if (low ? *v < 0 : *v > 0) {
+    *v = -*v;
+    *f = low ? -fabs(*f) : fabs(*f);  // outwards, against the motion
+  }
   return true;
 }
 
@@ -129,11 +145,15 @@ void box_position(cpBody* body, cpFloat dt) {
   cpBB bb = cp53ShapeGetBB(c.shapes[0]);
   double hw = (bb.r - bb.l) / 2, hh = (bb.t - bb.b) / 2;
   const cpRect& r = s->box_bounds;
-  cpVect p = cp53BodyGetPos(body), v = cp53BodyGetVel(body), v0 = v;
-  bool moved = keep_within(&p.x, &v.x, r.x - r.hw + hw, r.x + r.hw - hw);
-  moved |= keep_within(&p.y, &v.y, r.y - r.hh + hh, r.y + r.hh - hh);
+  cpVect p = cp53BodyGetPos(body), v = cp53BodyGetVel(body), f = cp53BodyGetForce(body);
+  const cpVect v0 = v;
+  bool moved = keep_within(&p.x, &v.x, &f.x, r.x - r.hw + hw, r.x + r.hw - hw);
+  moved |= keep_within(&p.y, &v.y, &f.y, r.y - r.hh + hh, r.y + r.hh - hh);
   if (moved) cp53BodySetPos(body, p);
-  if (v.x != v0.x || v.y != v0.y) cp53BodySetVel(body, v);
+  if (v.x == v0.x && v.y == v0.y) return;
+  cp53BodySetVel(body, v);
+  cp53BodyResetForces(body);
+  cp53BodyApplyForce(body, f, cpvzero);
 }
 
 // The body and box shape of one entity (or of none), put into the world. The corners
@@ -216,16 +236,31 @@ void make_exit(spaceinfo* s, level_idiom* level, cpRect r, unsigned) {
   add_box(s, level, exit_kind, nullptr, r, r.hh, 0);
 }
 
-static void note_live_bullet(cpShape* shape, void* data) {
-  block_info* b = bullet_of(shape);
-  if (b && !b->doomed) *(bool*)data = true;
-}
+namespace {
+struct spawn_count {
+  cpBB square;
+  double touch;       // an overlap this deep or less is a touch
+  double rest_speed;  // a bullet this fast or faster is passing through
+  int piled;
+};
 
-bool world_spawn_taken(spaceinfo* s, cpRect r) {
-  bool taken = false;
-  cpBB bb = {r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw};
-  cp53SpaceBBQuery(s->space, bb, CP53_ALL_LAYERS, 0, note_live_bullet, &taken);
-  return taken;
+void count_spawn_bullet(cpShape* shape, void* data) {
+  spawn_count* c = (spawn_count*)data;
+  block_info* b = bullet_of(shape);
+  if (!b || b->doomed || cp53ShapeGetGroup(shape) != 0) return;  // immaterial: never a pile
+  if (!(cpvlength(cp53BodyGetVel(cp53ShapeGetBody(shape))) < c->rest_speed)) return;
+  cpBB bb = cp53ShapeGetBB(shape);
+  double across = fmin(bb.r, c->square.r) - fmax(bb.l, c->square.l);
+  double up = fmin(bb.t, c->square.t) - fmax(bb.b, c->square.b);
+  if (across > c->touch && up > c->touch) c->piled++;
+}
+}  // namespace
+
+bool world_spawn_piled(spaceinfo* s, cpRect r, double speed) {
+  spawn_count c = {{r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw}, 2 * r.hw * world_touch,
+                   speed * world_rest, 0};
+  cp53SpaceBBQuery(s->space, c.square, CP53_ALL_LAYERS, 0, count_spawn_bullet, &c);
+  return c.piled >= world_spawn_pile;
 }
 
 void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape) {

@@ -77,8 +77,8 @@ struct spaceinfo {
   cpBody* static_body;  // the walls' body, never added to the space
   player_info* players[2];
   std::vector<live_info*> lives;  // entities whose hooks run every game step
-  int bullets;                    // bullets not queued for removal; the match stops at
-                                  // world_max_bullets
+  int bullets;                    // bullets not queued for removal
+  int max_bullets;                // the match fires none while it holds this many
   // A bullet whose centre leaves it is beyond the walls and nothing there can bring it
   // back: it is removed. Unbounded until the walls are built.
   cpRect bullet_bounds;
@@ -89,9 +89,19 @@ struct spaceinfo {
   void setup_collisions();
 };
 
+// The physics indexes shapes in square cells of this side (a level is 2 units high), and
+// at every step visits each cell a moving shape covers.
+const double world_cell = 0.1;
+// The most cells a box of half-extents hw and hh can cover, wherever it stands.
+double world_cells(double hw, double hh);
+
 // The match fires no more while a world holds this many bullets: beyond it a dense
-// match can no longer keep its frame rate.
+// match can no longer keep its frame rate. Nor while they cover, together, more than
+// world_max_bullet_cells: so many as 1500 squares of up to a cell, fewer larger ones.
 const int world_max_bullets = 1500;
+const double world_max_bullet_cells = 6000;
+// How many bullets made from the spawn rectangle r a world may hold.
+int world_bullet_cap(cpRect r);
 
 extern std::vector<spaceinfo> spaces;
 extern std::vector<cpShape*> blocks_to_kill;  // bullets to remove after this physics step
@@ -127,9 +137,17 @@ cpBool triggerEnding(cpArbiter* arb, cpSpace* space, void* data);
 void mouseDownOnShape(cpShape* shape, void* mask);
 void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
 
-// Whether a bullet made from the spawn rectangle r (a square of half-side r.hw) would
-// overlap a bullet in flight.
-bool world_spawn_taken(spaceinfo* s, cpRect r);
+// Whether a bullet made from the spawn rectangle r (a square of half-side r.hw) at the
+// given speed would land in a pile: world_spawn_pile or more live material bullets at
+// rest on its square, each slower than world_rest of that speed and overlapping the
+// square by more than world_touch of its side across and up. A bullet passing through the
+// spawn, or one at rest on it alone, is pushed off by the new one; made inside a pile, a
+// square would pack it tighter with every shot. Immaterial bullets pass through each
+// other and never pile.
+const int world_spawn_pile = 2;
+const double world_rest = 0.25;
+const double world_touch = 0.01;
+bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
 
 // Queues a bullet of world s in blocks_to_kill, as a scoring wall does: it takes part in
 // no contact from now on, no longer counts among the world's bullets, and is removed

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "game/level.h"
 #include "game/match.h"
 #include "game/title.h"
+#include "shell/resource.h"
 #include "world_support.h"
 #include "common/sdl_events.h"
 
@@ -39,9 +42,10 @@ class Match : public game_test {
   static size_t bullets() { return shapes_of(&spaces[0], CT_BULLET).size(); }
   // Removes every bullet, as a scoring wall would, so that the spawn is free again.
   static void clear_bullets() {
-    for (cpShape* shape : shapes_of(&spaces[0], CT_BULLET))
-      world_queue_bullet(&spaces[0], (block_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape)),
-                         shape);
+    for (cpShape* shape : shapes_of(&spaces[0], CT_BULLET)) {
+      block_info* b = (block_info*)cp53BodyGetUserData(cp53ShapeGetBody(shape));
+      if (!b->doomed) world_queue_bullet(&spaces[0], b, shape);
+    }
     world_substep(&spaces[0]);
   }
   // One game step as the program makes it: the match's tick, then the world's, unless
@@ -221,32 +225,49 @@ TEST_F(Match, AHeldPlayfieldGetsNoBullets) {
   EXPECT_TRUE(step(m));
 }
 
-// A shot whose square would overlap a bullet in flight is skipped, touching counts, and
-// its schedule and random draws go on as if it had left; a bullet already leaving the
-// world does not hold the spawn.
-TEST_F(Match, NoShotWhileItsSquareWouldOverlapABullet) {
+// A shot is skipped only where its square would land in a pile: two live material
+// bullets at rest on the spawn, each overlapping it by more than a touch. One at rest
+// alone, bullets passing through, immaterial ones and one already leaving the world hold
+// nothing back. A skipped shot's schedule and random draws go on as if it had left.
+TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
   bullet_period_start = bullet_period_end = 1.0 / 80;
   random_spray = 1;
-  const double side = 2 * wallsize.hw;
+  const double side = 2 * wallsize.hw, speed = wallsize.hw / (double)0.0125f;
   struct {
-    cpVect offset;  // of the bullet in the way, in sides of the square
-    bool doomed, fires;
+    const char* what;
+    double offset;  // of the second bullet, in sides of the square, across
+    double speed;   // of both, in shot speeds
+    bool immaterial, doomed, second, fires;
   } cases[] = {
-      {{0, 0}, false, false},     {{0.99, 0.99}, false, false}, {{-1, 0}, false, false},
-      {{0, 1.01}, false, true},   {{-1.01, 0.5}, false, true},  {{0, 0}, true, true},
+      {"one at rest on the spawn", 0, 0, false, false, false, true},
+      {"two at rest on the spawn", 0, 0, false, false, true, false},
+      {"two at rest, one a little more than touching", 0.98, 0, false, false, true, false},
+      {"two at rest, one touching", 0.995, 0, false, false, true, true},
+      {"two slow ones", 0.5, 0.2, false, false, true, false},
+      {"two passing through", 0.5, 0.3, false, false, true, true},
+      {"two immaterial at rest", 0, 0, true, false, true, true},
+      {"two at rest, one leaving the world", 0, 0, false, true, true, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     clear_bullets();
-    cpRect at = wallsize;
-    at.x += c.offset.x * side;
-    at.y += c.offset.y * side;
-    block_info* in_way = make_block(&spaces[0], li, at, cpvzero, 0, 0xFFFFFFFF);
-    if (c.doomed) world_queue_bullet(&spaces[0], in_way, in_way->connectors[0].shapes[0]);
+    immaterial_bullets = c.immaterial;
+    const cpVect v = cpv(0, c.speed * speed);
+    make_block(&spaces[0], li, wallsize, v, 0, 0xFFFFFFFF);
+    if (c.second) {
+      cpRect at = wallsize;
+      at.x += c.offset * side;
+      block_info* b = make_block(&spaces[0], li, at, v, 0, 0xFFFFFFFF);
+      if (c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
+    }
+    immaterial_bullets = 0;
     vell_automaton m, free_run;
     m.phase = free_run.phase = MATCH_PLAY;
     m.period = free_run.period = 100000;
     srandom(5);
-    EXPECT_EQ(step(m), c.fires) << c.offset.x << " " << c.offset.y << " " << c.doomed;
+    size_t before = bullets();
+    m.tick();
+    EXPECT_EQ(bullets() > before, c.fires);
     long after = random();
     clear_bullets();
     srandom(5);
@@ -254,6 +275,47 @@ TEST_F(Match, NoShotWhileItsSquareWouldOverlapABullet) {
     EXPECT_EQ(random(), after);
     EXPECT_EQ(m.next_shot, free_run.next_shot);
     EXPECT_EQ(m.side, free_run.side);
+  }
+}
+
+// Whole matches of the built-in levels, with nobody steering, fire nearly every due shot:
+// squares cross the spawn all the time, but seldom come to rest there together.
+TEST_F(Match, TheBuiltInLevelsFireTheirDueShots) {
+  for (int mode = 0; mode < 3; mode++) {
+    for (bool immortal : {false, true}) {
+      char name[16];
+      snprintf(name, sizeof name, "level%d.svg", mode);
+      char path[resource_path_bytes];
+      internalPath(path, name, 0, 0);
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string level = text.str();
+      const std::string mortal = "p_immortal_bullets=\"0\"";
+      size_t at = level.find(mortal);
+      ASSERT_NE(at, std::string::npos) << name;
+      if (immortal) level.replace(at, mortal.size(), "p_immortal_bullets=\"1\"");
+      SCOPED_TRACE(std::string(name) + (immortal ? ", immortal" : ""));
+      long due = 0, made = 0;
+      for (int seed = 1; seed <= 5; seed++) {
+        write_file("level0.svg", level);
+        map_init();
+        ASSERT_EQ(li->name, "level0.svg");
+        srandom(seed);
+        game_halt = false;  // the last match's result held the playfield
+        vell_automaton m;
+        while (m.phase < MATCH_RESULT) {
+          int live = spaces[0].bullets, next = m.next_shot;
+          m.tick();
+          due += m.phase == MATCH_PLAY && m.next_shot != next;
+          made += spaces[0].bullets - live;
+          world_step(&spaces[0]);
+          audio_reset();
+        }
+      }
+      ASSERT_GT(due, 300);
+      EXPECT_LE(due - made, due * (immortal ? 2 : 1) / 100) << made << " of " << due;
+    }
   }
 }
 

@@ -159,7 +159,7 @@ TEST_F(World, ABulletTouchingBothScoringWallsScoresOnce) {
              svg("width=\"120\" height=\"600\"",
                  "<g>" + rect(5, 0, 10, 20, "kind=\"player\" player=\"0\"") +
                      rect(105, 0, 10, 20, "kind=\"player\" player=\"1\"") +
-                     rect(60, 300, 2, 2, "") + "</g>"));
+                     rect(58, 298, 4, 4, "") + "</g>"));
   map_init();
   s = &spaces[0];
   bullet(cpv(0.2, 1.0), cpv(0, 0), 0.25);

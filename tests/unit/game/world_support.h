@@ -8,8 +8,12 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <math.h>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -108,6 +112,46 @@ inline std::vector<cpShape*> shapes_of(spaceinfo* s, int type) {
       },
       &q);
   return q.found;
+}
+
+// What the physics index holds at one moment, counted as it counts: each moving shape
+// enters every cell (world_cell) its bounding box meets, and meets every shape already
+// there.
+struct index_load {
+  long box_cells = 0, bullet_cells = 0;  // entries of moving boxes and of bullets
+  int most_boxes = 0, most_bullets = 0;  // on the most crowded cell, of each
+  long box_pairs = 0;                    // pairs of boxes on one cell, over every cell
+};
+
+inline index_load measure_index(spaceinfo* s) {
+  struct count {
+    std::map<std::pair<long, long>, std::pair<int, int>> cells;  // boxes, bullets
+    index_load load;
+  } c;
+  cp53SpaceEachShape(
+      s->space,
+      [](cpShape* shape, void* data) {
+        count* into = (count*)data;
+        if (cp53BodyIsStatic(cp53ShapeGetBody(shape))) return;
+        bool bullet = cp53ShapeGetCollisionType(shape) == CT_BULLET;
+        cpBB bb = cp53ShapeGetBB(shape);
+        long l = (long)floor(bb.l / world_cell), r = (long)floor(bb.r / world_cell);
+        long b = (long)floor(bb.b / world_cell), t = (long)floor(bb.t / world_cell);
+        (bullet ? into->load.bullet_cells : into->load.box_cells) += (r - l + 1) * (t - b + 1);
+        for (long i = l; i <= r; i++)
+          for (long j = b; j <= t; j++) {
+            std::pair<int, int>& n = into->cells[{i, j}];
+            (bullet ? n.second : n.first)++;
+          }
+      },
+      &c);
+  for (const auto& cell : c.cells) {
+    int boxes = cell.second.first, bullets = cell.second.second;
+    c.load.most_boxes = std::max(c.load.most_boxes, boxes);
+    c.load.most_bullets = std::max(c.load.most_bullets, bullets);
+    c.load.box_pairs += (long)boxes * (boxes - 1) / 2;
+  }
+  return c.load;
 }
 
 #endif
