@@ -4,7 +4,7 @@
 // through SDL's disk driver, in a 1280 x 800 window on the end-to-end harness's own Xvfb.
 // The preloaded probe logs every swap with the size of the frame's first indexed draw,
 // the world's pile: six indices for each shape, the two players and every bullet. A due
-// shot is skipped while its square would overlap a bullet in flight, so the live count
+// shot is skipped where its square would land in a pile on the spawn, so the live count
 // is read from that log. fps is measured while the count goes through 200, 500 and 1000
 // (100 either side), and over 200 frames at the cap once it has held there for 100, each
 // set against the loop's cap (a frame after more than 12 ms: 1000 / 13 fps). Where perf
@@ -13,9 +13,11 @@
 // own code, the kernel and the C libraries.
 //
 // The worst level: a table of levels drawn to be heavy, each played for 20 s of its match
-// and then measured over 10 s more; the lowest fps against the cap is the row.
+// (or 120 s, where the arena fills slowly) and then measured over 10 s more; the lowest
+// fps against the cap, and the most main-thread CPU time a frame, are the rows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <math.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +28,7 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,6 +43,10 @@ namespace {
 
 const double kCapFps = 1000.0 / 13;
 const int kProfiled = 1000;  // the live count perf samples about
+
+// The side of the smallest spawn square the game accepts, on a drawing 800 high: a 160th
+// of its height.
+const double kSmallestSpawnPx = 5;
 
 // One measurement: fps while the live count goes from `from` to `to`, or at the cap
 // over `to` frames once it has held there for `from`.
@@ -82,13 +89,20 @@ std::string dense_level() {
     if (end == std::string::npos) return "";
     svg.replace(value, end + 1 - value, change[1]);
   }
-  // Squares of 16 pixels rather than 20: a shot waits for a free spawn, and at 20 the
-  // arena fills towards 1420 ever more slowly; at 16 it reaches the cap within minutes.
+  // Squares of 16 pixels rather than 20, so that the cap's 1500 leave room to move: at 20
+  // they would cover more than half the arena.
   const std::string spawn = "x=\"630\" y=\"390\" width=\"20\" height=\"20\"";
   size_t at = svg.find(spawn);
   if (at == std::string::npos) return "";
   svg.replace(at, spawn.size(), "x=\"632\" y=\"392\" width=\"16\" height=\"16\"");
   return svg;
+}
+
+// A number as a level file writes it, no digit of the values used here lost.
+std::string num(double v) {
+  char text[32];
+  snprintf(text, sizeof text, "%.12g", v);
+  return text;
 }
 
 // Runs argv in dir with its output dropped.
@@ -277,56 +291,129 @@ void BM_DenseMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_DenseMatch)->Iterations(1)->Unit(benchmark::kSecond);
 
-// A drawing of W x H with one group of rectangles and a match of 60 s.
-std::string heavy_level(int W, int H, const std::string& params, const std::string& rects) {
-  return "<?xml version=\"1.0\"?>\n<svg width=\"" + std::to_string(W) + "\" height=\"" +
-         std::to_string(H) + "\" p_match_length=\"60\" " + params + ">\n<g>\n" + rects +
+// A drawing of W x H with one group of rectangles and a match of the given length.
+std::string heavy_level(double W, double H, const std::string& params, const std::string& rects,
+                        int match_s) {
+  return "<?xml version=\"1.0\"?>\n<svg width=\"" + num(W) + "\" height=\"" + num(H) +
+         "\" p_match_length=\"" + std::to_string(match_s) + "\" " + params + ">\n<g>\n" + rects +
          "</g>\n</svg>\n";
 }
 
-std::string rect(int x, int y, int w, int h, const std::string& attrs = "") {
-  return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-         std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" " + attrs + "/>\n";
+std::string rect(double x, double y, double w, double h, const std::string& attrs = "") {
+  return "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" +
+         num(h) + "\" " + attrs + "/>\n";
 }
 
-// The heaviest levels of each kind that the game takes, in their mortal and immortal
-// forms: boxes covering the drawing twice over, squares as large as the arena, squares
-// fired straight up into a column through the spawn, players as large as the drawing.
-std::vector<std::string> heavy_levels() {
+// A level of the table: a short name for the report, its file, the length of its match
+// and the seconds of it played before the measured window opens.
+struct heavy {
+  std::string name, svg;
+  int match_s, play_s;
+};
+
+// The built-in level that plays instead of a refused one has a match of this length.
+const int kBuiltInMatchS = 40;
+const int kMeasureS = 10;
+
+// The heaviest levels of each kind, in their mortal and immortal forms: boxes covering the
+// drawing twice over, squares as large as the arena, squares fired straight up into a
+// column through the spawn, players as large as the drawing, many sliders on one line or
+// in one stack, squares of a fraction of a pixel, the smallest square beside the highest
+// pile of boxes the rules allow. Many break the level rules on purpose: those are refused.
+std::vector<heavy> heavy_levels() {
   const std::string fast = "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" ";
   const std::string up = "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\" ";
   const std::string p0 = "kind=\"player\" player=\"0\"", p1 = "kind=\"player\" player=\"1\"";
+  const std::string slider = "kind=\"slider\"";
   const std::string wide = rect(80, 40, 30, 20, p0) + rect(1490, 40, 30, 20, p1);
   const std::string narrow = rect(100, 340, 30, 120, p0) + rect(1150, 340, 30, 120, p1);
-  std::vector<std::string> out;
-  for (const char* immortal : {"p_immortal_bullets=\"0\" ", "p_immortal_bullets=\"1\" "}) {
-    std::string params = fast + immortal;
-    out.push_back(heavy_level(1600, 100, params,
-                              rect(0, 0, 800, 50, p0) + rect(800, 50, 800, 50, p1) +
-                                  rect(0, 0, 1600, 100, "kind=\"slider\"") + rect(790, 40, 20, 20)));
-    out.push_back(heavy_level(1600, 100, params, wide + rect(750, 0, 100, 100)));
-    out.push_back(heavy_level(1600, 100, params + up, wide + rect(750, 0, 100, 100)));
-    out.push_back(heavy_level(1280, 800, params + up, narrow + rect(630, 390, 20, 20)));
-    out.push_back(heavy_level(1280, 800, params, narrow + rect(240, 0, 800, 800)));
-    out.push_back(heavy_level(1600, 100, params,
-                              rect(0, 0, 1600, 100, p0) + rect(0, 0, 1600, 100, p1) +
-                                  rect(790, 40, 20, 20)));
+  const double W = 12800, H = 800;  // the long drawing, 16 times as wide as high
+  // Players as small as the wide ones.
+  const std::string flat = rect(100, 390, 30, 20, p0) + rect(W - 130, 390, 30, 20, p1);
+  const double tiny = 1.0 / 512;
+  // 62 sliders, with the two players the most rectangles a level may hold.
+  auto sliders = [&](double w, double h, auto y_of) {
+    std::string out;
+    for (int k = 0; k < 62; k++) out += rect(0, y_of(k), w, h, slider);
+    return out;
+  };
+  auto line = sliders(W, 0.001, [](int) { return 400.0; });
+  auto stack = sliders(W, 25.8, [](int) { return 0.0; });
+  auto spread = sliders(W, 0.001, [&](int k) { return (k + 1) * H / 63; });
+  // 62 sliders of up to 16 x 2 cells piled on one another beside two players of 2 x 6:
+  // 64020 cells counted as the rules count a pile, near their bound of 65536.
+  std::string pile = rect(64, 320, 25.6, 160, p0) + rect(1190.4, 320, 25.6, 160, p1);
+  for (int k = 0; k < 62; k++) pile += rect(300, 200, 580, 30, slider);
+  const double least = kSmallestSpawnPx * H / 800;
+  std::vector<heavy> out;
+  for (bool immortal : {false, true}) {
+    std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
+    std::string form = immortal ? "/i" : "/m";
+    auto add = [&](const std::string& name, double w, double h, const std::string& extra,
+                   const std::string& rects, int play_s = 20) {
+      int match_s = play_s + kMeasureS + 30;
+      out.push_back({name + form, heavy_level(w, h, params + extra, rects, match_s), match_s,
+                     play_s});
+    };
+    add("cover-twice", 1600, 100, "",
+        rect(0, 0, 800, 50, p0) + rect(800, 50, 800, 50, p1) + rect(0, 0, 1600, 100, slider) +
+            rect(790, 40, 20, 20));
+    add("arena-squares", 1600, 100, "", wide + rect(750, 0, 100, 100));
+    add("arena-squares-up", 1600, 100, up, wide + rect(750, 0, 100, 100));
+    add("column-up", 1280, 800, up, narrow + rect(630, 390, 20, 20));
+    add("tall-squares", 1280, 800, "", narrow + rect(240, 0, 800, 800));
+    add("big-players", 1600, 100, "",
+        rect(0, 0, 1600, 100, p0) + rect(0, 0, 1600, 100, p1) + rect(790, 40, 20, 20));
+    add("line-sliders", W, H, "", flat + line + rect(6390, 100, 20, 20));
+    add("stack-tiny-spawn", W, H, "", flat + stack + rect(6400, 30, 0.01, 0.01));
+    if (immortal) add("stack-spawn-inside", W, H, "", flat + stack + rect(6390, 2.9, 20, 20));
+    add("tiny-squares-120s", W, H, "", flat + rect(W / 2, H / 2, tiny, tiny), 120);
+    add("tiny-squares-tall", 1, 1000000, "",
+        rect(0.08, 500000, 0.025, 0.025, p0) + rect(0.895, 500000, 0.025, 0.025, p1) +
+            rect(0.5, 500000 - 100, tiny, tiny));
+    add("tiny-squares-sliders", W, H, "", flat + spread + rect(W / 2, H / 2, tiny, tiny));
+    add("big-players-sliders", W, H, "",
+        rect(0, 0, W, H, p0) + rect(0, 0, W, H, p1) + spread + rect(6390, 390, 20, 20));
+    add("least-square-most-pile", 1280, 800, "",
+        pile + rect((1280 - least) / 2, (800 - least) / 2, least, least));
   }
   return out;
 }
 
-// Each heavy level plays 20 s of its match, then its fps is taken over 10 s; the row is
-// the lowest of them against the loop's cap.
+// The main thread's CPU time so far in seconds (user and system), -1 when unreadable.
+double main_thread_cpu_s(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+  std::ifstream in(path);
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t paren = stat.rfind(')');  // the command name may hold spaces and parentheses
+  if (paren == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(paren + 1));
+  std::string skip;
+  for (int i = 0; i < 11; i++) fields >> skip;  // state .. cmajflt
+  unsigned long long utime = 0, stime = 0;
+  if (!(fields >> utime >> stime)) return -1;
+  return (double)(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
+// Each heavy level plays its first seconds of match, then its fps, and its main thread's
+// CPU time a frame, are taken over 10 s; the row is the lowest fps against the loop's
+// cap and the highest CPU time among the levels the game accepts.
 void BM_WorstLevel(benchmark::State& state) {
-  std::vector<std::string> levels = heavy_levels();
-  double worst = kCapFps;
+  std::vector<heavy> levels = heavy_levels();
+  struct result {
+    bool refused = false;
+    double fps = 0, cpu_ms = 0;
+  };
+  std::vector<result> results(levels.size());
+  double worst = kCapFps, worst_cpu = 0;
   int worst_level = -1, refused = 0;
   for (auto _ : state) {
     for (size_t i = 0; i < levels.size(); i++) {
+      const heavy& level = levels[i];
       try {
         e2e::play p;
         std::string log = p.game.dir() + "/swaps.txt";
-        p.game.write_file("level0.svg", levels[i]);
+        p.game.write_file("level0.svg", level.svg);
         p.game.set_env("LD_PRELOAD", VELL_SWAP_PROBE);
         p.game.set_env("VELL_SWAP_EVERY", log);
         p.start();
@@ -335,28 +422,43 @@ void BM_WorstLevel(benchmark::State& state) {
           return;
         }
         int at_start = e2e::match_clock(p.read());
-        if (at_start >= 0 && at_start <= 40) {  // the built-in level of 40 s plays instead
+        if (at_start >= 0 && at_start <= kBuiltInMatchS) {
+          results[i].refused = true;
           refused++;
+          fprintf(stderr, "level %2zu %-28s refused\n", i + 1, level.name.c_str());
           continue;
         }
-        if (!p.wait_screen([](const e2e::text_grid& g) {
+        int open_at = level.match_s - level.play_s;
+        if (!p.wait_screen([open_at](const e2e::text_grid& g) {
               int s = e2e::match_clock(g);
-              return s >= 0 && s <= 40;
-            }, 240)) {
-          state.SkipWithError("20 s of play took more than 240 s");
+              return s >= 0 && s <= open_at;
+            }, 12.0 * level.play_s)) {
+          state.SkipWithError(("the first " + std::to_string(level.play_s) + " s of " +
+                               level.name + " took too long").c_str());
           return;
         }
         std::vector<frame> f;
         frames_since(log, 0, &f);
+        double cpu_from = main_thread_cpu_s(p.game.pid());
         size_t from = f.size();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(kMeasureS));
         frames_since(log, f.size(), &f);
-        double fps = fps_between(f, from, f.size() - 1);
-        if (fps < worst) {
-          worst = fps;
+        double cpu_to = main_thread_cpu_s(p.game.pid());
+        p.game.kill();
+        if (cpu_from < 0 || cpu_to < 0 || f.size() <= from + 1) {
+          state.SkipWithError(("no frames or no CPU time of " + level.name).c_str());
+          return;
+        }
+        result& r = results[i];
+        r.fps = fps_between(f, from, f.size() - 1);
+        r.cpu_ms = 1000 * (cpu_to - cpu_from) / (f.size() - from);
+        fprintf(stderr, "level %2zu %-28s accepted %5.1f fps %5.3f of cap %6.2f ms CPU a frame\n",
+                i + 1, level.name.c_str(), r.fps, r.fps / kCapFps, r.cpu_ms);
+        if (r.fps < worst) {
+          worst = r.fps;
           worst_level = (int)i;
         }
-        p.game.kill();
+        if (r.cpu_ms > worst_cpu) worst_cpu = r.cpu_ms;
       } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
@@ -364,6 +466,16 @@ void BM_WorstLevel(benchmark::State& state) {
     }
   }
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  std::string names;
+  for (size_t i = 0; i < levels.size(); i++) {
+    std::string n = "_L" + std::to_string(i);
+    names += (i ? " " : "") + levels[i].name;
+    state.counters["refused" + n] = results[i].refused;
+    if (results[i].refused) continue;
+    state.counters["fps" + n] = results[i].fps;
+    state.counters["cpu_ms" + n] = results[i].cpu_ms;
+  }
+  state.SetLabel(names);  // the levels' names in order, for the report
   state.counters["cap_fps"] = kCapFps;
   state.counters["worst_fps"] = worst;
   state.counters["worst_of_cap"] = worst / kCapFps;
@@ -371,6 +483,10 @@ void BM_WorstLevel(benchmark::State& state) {
   state.counters["levels"] = (double)levels.size();
   state.counters["refused"] = refused;
   state.counters["goal"] = 0.5 * (cores < 8 ? cores / 8.0 : 1.0);
+  // A frame's CPU time on the main thread, which a busy machine does not stretch, within
+  // the loop's frame period.
+  state.counters["worst_cpu_ms"] = worst_cpu;
+  state.counters["cpu_goal_ms"] = 13;
 }
 BENCHMARK(BM_WorstLevel)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace

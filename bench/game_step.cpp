@@ -7,8 +7,8 @@
 // The match keeps firing, so the population is held at N: whenever a shot has raised
 // it, an old bullet is queued for removal as a scoring wall queues it, and the game's
 // next step removes it. At the world's bullet cap the match fires nothing, as in play,
-// and a due shot whose square would overlap a bullet is skipped, as in play: in a dense
-// arena most are.
+// and a due shot whose square would land in a pile of bullets at rest on the spawn is
+// skipped, as in play.
 // The bare copy keeps its N bullets throughout.
 #include <benchmark/benchmark.h>
 

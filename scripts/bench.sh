@@ -53,12 +53,12 @@ awk '
   function row(k, measure, g, b, scale, unit, goal, prev, times,
                game, bare, over, r, met, grow) {
     if (!((k, g) in value) || !((k, b) in value)) {
-      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+      printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", measure,
              "failed", "", "", "", "<= " goal, "NO", ""
       return
     }
     if ((k, "differing_pixels") in value && value[k, "differing_pixels"] != 0) {
-      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+      printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", measure,
              sprintf("%d px", value[k, "differing_pixels"]), "differ", "", "", "<= " goal,
              "NO", ""
       return
@@ -71,20 +71,23 @@ awk '
     grow = ""
     if (prev != "" && ((prev, g) in value))
       grow = sprintf("x%g: x%.2f", times, value[k, g] / value[prev, g])
-    printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+    printf "| %-45s | %10s | %10s | %10s | %6.3f | %8s | %-3s | %14s |\n", measure,
            sprintf("%.1f %s", game, unit), sprintf("%.1f %s", bare, unit),
            sprintf("%+.1f %s", over, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
+  # The worst-level run names its levels in its label, in order, by spaces.
+  /"label":/ { l = $0; sub(/.*"label": "/, "", l); sub(/",?[ \t]*$/, "", l); label[name] = l }
   /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
   /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ ||
-  /"(worst_fps|worst_of_cap|worst_level|goal|levels|refused)":/ {
+  /"(worst_fps|worst_of_cap|worst_level|goal|levels|refused|worst_cpu_ms|cpu_goal_ms)":/ ||
+  /"(fps|cpu_ms|refused)_L[0-9]+":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
-    printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", "measure", "game",
+    printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", "measure", "game",
            "bare", "overhead", "ratio", "goal", "met", "growth"
-    print "|------------------------------------------|------------|------------|------------|--------|---------|-----|----------------|"
+    print "|-----------------------------------------------|------------|------------|------------|--------|----------|-----|----------------|"
     split("100 1000 1500", bullets, " ")
     for (i = 1; i <= 3; i++) {
       k = "BM_GameStep/" bullets[i] "_median"
@@ -124,11 +127,11 @@ awk '
       measure = "dense match, " n (i == 4 ? " (cap)" : " bullets") ", fps of cap"
       if ((k, "fps_" n) in value) {
         met = value[k, "of_cap_" n] >= value[k, "goal_" n] ? "yes" : "NO"
-        printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+        printf "| %-45s | %10s | %10s | %10s | %6.3f | %8s | %-3s | %14s |\n", measure,
                sprintf("%.1f fps", value[k, "fps_" n]), sprintf("%.1f fps", value[k, "cap_fps"]),
                "", value[k, "of_cap_" n], sprintf(">= %.2f", value[k, "goal_" n]), met, ""
       } else {
-        printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+        printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", measure,
                "failed", "", "", "", "", "NO", ""
       }
     }
@@ -137,16 +140,41 @@ awk '
     measure = "worst accepted level, fps of cap"
     if ((w, "worst_fps") in value) {
       met = value[w, "worst_of_cap"] >= value[w, "goal"] ? "yes" : "NO"
-      printf "| %-40s | %10s | %10s | %10s | %6.3f | %7s | %-3s | %14s |\n", measure,
+      printf "| %-45s | %10s | %10s | %10s | %6.3f | %8s | %-3s | %14s |\n", measure,
              sprintf("%.1f fps", value[w, "worst_fps"]), sprintf("%.1f fps", value[w, "cap_fps"]),
              "", value[w, "worst_of_cap"], sprintf(">= %.2f", value[w, "goal"]), met, ""
     } else {
-      printf "| %-40s | %10s | %10s | %10s | %6s | %7s | %-3s | %14s |\n", measure,
+      printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", measure,
              "failed", "", "", "", "", "NO", ""
     }
-    if ((w, "worst_level") in value)
-      printf "\nWorst accepted level: number %d of the %d heavy levels (%d refused)\n",
-             value[w, "worst_level"] + 1, value[w, "levels"], value[w, "refused"]
+    # And the most CPU time the main thread spent a frame on any of them, against the
+    # frame period of the loop: a busy machine lowers fps but leaves this as it is.
+    measure = "worst accepted level, main-thread CPU a frame"
+    if ((w, "worst_cpu_ms") in value) {
+      met = value[w, "worst_cpu_ms"] <= value[w, "cpu_goal_ms"] ? "yes" : "NO"
+      printf "| %-45s | %10s | %10s | %10s | %6.3f | %8s | %-3s | %14s |\n", measure,
+             sprintf("%.1f ms", value[w, "worst_cpu_ms"]),
+             sprintf("%.1f ms", value[w, "cpu_goal_ms"]), "",
+             value[w, "worst_cpu_ms"] / value[w, "cpu_goal_ms"],
+             sprintf("<= %g ms", value[w, "cpu_goal_ms"]), met, ""
+    } else {
+      printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", measure,
+             "failed", "", "", "", "", "NO", ""
+    }
+    nl = split(label[w], names, " ")
+    if ((w, "worst_level") in value && value[w, "worst_level"] >= 0)
+      printf "\nWorst accepted level: number %d of the %d heavy levels%s (%d refused)\n",
+             value[w, "worst_level"] + 1, value[w, "levels"],
+             value[w, "worst_level"] + 1 <= nl ? ", " names[value[w, "worst_level"] + 1] : "",
+             value[w, "refused"]
+    for (i = 0; ((w, "refused_L" i) in value); i++) {
+      if (value[w, "refused_L" i])
+        printf "  %2d %-28s refused\n", i + 1, names[i + 1]
+      else
+        printf "  %2d %-28s accepted %5.1f fps %6.3f of cap %6.2f ms CPU a frame\n", i + 1,
+               names[i + 1], value[w, "fps_L" i], value[w, "fps_L" i] / value[w, "cap_fps"],
+               value[w, "cpu_ms_L" i]
+    }
     if ((k, "share_chipmunk") in value)
       printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \
              "kernel %.0f%%, C libraries %.0f%%, other %.0f%%\n",

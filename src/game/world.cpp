@@ -99,7 +99,7 @@ spaceinfo* world_of(const cpBody* body) {
 }
 
 bool inside(const cpRect& r, cpVect p) {
-  return fabs(p.x - r.x) <= r.hw && fabs(p.y - r.y) <= r.hh;  // false for NaN
+  return fabs(p.x - r.x) <= r.hw && fabs(p.y - r.y) <= r.hh;
 }
 
 // A bullet that would leave bullet_bounds is held and queued: out there it has passed the

@@ -69,13 +69,14 @@ Xvfb::Xvfb(int width, int height, int depth) : width_(width), height_(height) {
     throw;
   }
   close(fds[1]);
-  std::string number = read_display_number(fds[0], 20);
+  // Generous: on a machine busy with other servers and games a start can take seconds.
+  std::string number = read_display_number(fds[0], 120);
   close(fds[0]);
   if (!number.empty()) {
     display_ = ":" + number;
     // The number arrives once Xvfb listens; the first connection can still be refused
     // on a loaded machine, so try again for a while.
-    wait_until([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, 10);
+    wait_until([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, 60);
   }
   if (!x_) {
     std::string why = "Xvfb did not start on " + (display_.empty() ? "any display" : display_) +

@@ -223,7 +223,7 @@ TEST_F(HeavyLevels, AnEdgeNeverSpeedsABoxUp) {
 }
 
 // A box as tall (or as wide) as the drawing has no room: every step meets an edge. With
-// its key held for 10,000 physics steps it never moves faster than the player steers.
+// its key held for two minutes of play it never moves faster than the player steers.
 TEST_F(HeavyLevels, ABoxWithNoRoomStaysAsSlowAsItsTarget) {
   const double steer = 1.5;  // world units a second, as the controller steers
   struct {
@@ -241,7 +241,7 @@ TEST_F(HeavyLevels, ABoxWithNoRoomStaysAsSlowAsItsTarget) {
     spaceinfo* s = &spaces[0];
     cpBody* body = s->players[0]->connectors[0].body;
     double fastest = 0;
-    for (int i = 0; i < 10000 / 3 + 1; i++) {
+    for (int i = 0; i < 120 * ticks_per_second; i++) {
       s->players[0]->target = cpv(0, steer);  // as its controller sets it while a key is held
       world_step(s);
       audio_reset();
