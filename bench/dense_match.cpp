@@ -28,7 +28,6 @@
 
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -380,21 +379,6 @@ std::vector<heavy> heavy_levels() {
   return out;
 }
 
-// The main thread's CPU time so far in seconds (user and system), -1 when unreadable.
-double main_thread_cpu_s(pid_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
-  std::ifstream in(path);
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t paren = stat.rfind(')');  // the command name may hold spaces and parentheses
-  if (paren == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(paren + 1));
-  std::string skip;
-  for (int i = 0; i < 11; i++) fields >> skip;  // state .. cmajflt
-  unsigned long long utime = 0, stime = 0;
-  if (!(fields >> utime >> stime)) return -1;
-  return (double)(utime + stime) / sysconf(_SC_CLK_TCK);
-}
-
 // Each heavy level plays its first seconds of match, then its fps, and its main thread's
 // CPU time a frame, are taken over 10 s; the row is the lowest fps against the loop's
 // cap and the highest CPU time among the levels the game accepts.
@@ -439,11 +423,11 @@ void BM_WorstLevel(benchmark::State& state) {
         }
         std::vector<frame> f;
         frames_since(log, 0, &f);
-        double cpu_from = main_thread_cpu_s(p.game.pid());
+        double cpu_from = e2e::main_thread_cpu_s(p.game.pid());
         size_t from = f.size();
         std::this_thread::sleep_for(std::chrono::seconds(kMeasureS));
         frames_since(log, f.size(), &f);
-        double cpu_to = main_thread_cpu_s(p.game.pid());
+        double cpu_to = e2e::main_thread_cpu_s(p.game.pid());
         p.game.kill();
         if (cpu_from < 0 || cpu_to < 0 || f.size() <= from + 1) {
           state.SkipWithError(("no frames or no CPU time of " + level.name).c_str());

@@ -2,21 +2,18 @@
 // a result that must stand, and bullets that must not pile up without end.
 #include "e2e/harness/play_support.h"
 
-#include <string.h>
+#include <stdio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace e2e;
 
 namespace {
-
-const char* const kPlayers =
-    "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
-    "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
-    "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n";
 
 // A match of the given length firing a bullet every period seconds, from its first
 // second of play on.
@@ -25,7 +22,7 @@ std::string firing_level(double seconds, double period, const std::string& more 
   return level_svg("p_match_length=\"" + std::to_string(seconds) +
                        "\" p_bullet_period_start=\"" + p + "\" p_bullet_period_end=\"" + p +
                        "\" " + more,
-                   kPlayers);
+                   kPlainArena);
 }
 
 double now() {
@@ -34,50 +31,144 @@ double now() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+// For a wait over so many seconds on the match clock: a loaded machine may draw only a
+// few frames a second. Every wait polls, so it costs nothing when all is well.
+double play_timeout(double game_seconds) {
+  return kTimeout + 10 * game_seconds;
+}
+
 bool shows_result(const text_grid& g) {
   return g.has(20, 12, "PLAY AGAIN?  (Y/N)");
 }
 
-// Waits until the match clock shows at most `seconds` left.
-bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout) {
-  return p.wait_screen(
-      [seconds](const text_grid& g) {
-        int s = match_clock(g);
-        return s >= 0 && s <= seconds;
-      },
-      timeout);
+// What the match clock showed at a look, when the screenshot was taken, and the CPU
+// time the game's main thread had used by then.
+struct clock_look {
+  int clock = -1;
+  double at = 0, cpu = 0;
+};
+
+// Waits until the match clock shows at most `seconds` left; *seen is the first look that
+// showed it.
+bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout,
+                        clock_look* seen = nullptr) {
+  clock_look look;
+  if (wait_until([&] {
+        look.at = now();
+        look.cpu = main_thread_cpu_s(p.game.pid());
+        look.clock = match_clock(p.read());
+        return look.clock >= 0 && look.clock <= seconds;
+      }, timeout)) {
+    if (seen) *seen = look;
+    return true;
+  }
+  ADD_FAILURE() << "the clock never showed " << seconds << " s or less; last screen:\n"
+                << p.dump();
+  return false;
 }
 
-// Game seconds per second of wall time over the next `span` seconds: 80 ticks make a
-// game second and the loop draws about 77 frames a second, so a game that keeps up
-// reads about 0.96.
-double clock_rate(play& p, double span) {
-  int first = match_clock(p.read());
-  double start = now();
-  usleep((useconds_t)(span * 1e6));
-  int last = match_clock(p.read());
-  if (first < 0 || last < 0) {
+// The first look at the clock once it has moved on: a stretch from one such look to
+// another holds whole game seconds, timed to within a look however slowly frames come.
+bool next_clock_change(play& p, clock_look* seen) {
+  int shown = match_clock(p.read());
+  if (shown < 0) {
     ADD_FAILURE() << "no clock on the screen:\n" << p.dump();
-    return 0;
+    return false;
   }
-  return (first - last) / (now() - start);
+  return wait_clock_at_most(p, shown - 1, kTimeout, seen);
+}
+
+// Game seconds on the match clock per second of wall time between two looks. 80 ticks
+// make a game second and the loop draws about 77 frames a second, so a game that keeps
+// up reads about 0.96.
+double rate_between(const clock_look& from, const clock_look& to) {
+  return (from.clock - to.clock) / (to.at - from.at);
+}
+
+// The looks at each game's clock that open and close the same `span` seconds of wall
+// time (and up to a game second more), so that whatever else loads the machine weighs on
+// all of them alike. Empty, with a failure, when a clock does not show.
+std::vector<std::pair<clock_look, clock_look>> clock_spans(const std::vector<play*>& games,
+                                                           double span) {
+  std::vector<std::pair<clock_look, clock_look>> looks(games.size());
+  for (size_t i = 0; i < games.size(); i++)
+    if (!next_clock_change(*games[i], &looks[i].first)) return {};
+  usleep((useconds_t)(span * 1e6));
+  for (size_t i = 0; i < games.size(); i++)
+    if (!next_clock_change(*games[i], &looks[i].second)) return {};
+  return looks;
+}
+
+// A built-in level from data/ with some of its root attributes set anew.
+std::string data_level(const char* file,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+  std::ifstream in(std::string(VELL_DATA "/") + file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string svg = text.str();
+  for (const auto& v : values) {
+    const std::string name = v.first + "=\"";
+    size_t at = svg.find(name);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << file << " has no " << v.first;
+      continue;
+    }
+    at += name.size();
+    svg.replace(at, svg.find('"', at) - at, v.second);
+  }
+  return svg;
+}
+
+// The pace of a light level on this machine: the built-in plain arena, in a game of its
+// own, with a match that outlasts any measurement.
+void start_reference(play& reference) {
+  reference.game.write_file("level0.svg", data_level("level0.svg", {{"p_match_length", "600"}}));
+  reference.start();
+  ASSERT_TRUE(reference.start_match());
+}
+
+// A heavy level keeps at least half the pace of the built-in one, measured beside it. A
+// machine too busy to give both games the frames they ask for holds each to its share
+// of the processor, so the pace can then say more about the load than the level: a
+// heavy level whose main thread spends no more than a frame's period of CPU time a
+// frame plays at speed wherever it gets a processor of its own.
+void expect_half_the_reference(play& heavy, play& reference, double span) {
+  const double frame_ms = 13;  // the loop's period at its cap
+  std::vector<std::pair<clock_look, clock_look>> looks = clock_spans({&heavy, &reference}, span);
+  ASSERT_EQ(2u, looks.size());
+  const clock_look &from = looks[0].first, &to = looks[0].second;
+  const double rate = rate_between(from, to), built_in = rate_between(looks[1].first, looks[1].second);
+  const double cpu_ms = 1000 * (to.cpu - from.cpu) / ((from.clock - to.clock) * 80.0);
+  printf("game seconds a second: %.3f on this level, %.3f on the built-in one; %.2f ms of "
+         "main-thread CPU a frame\n", rate, built_in, cpu_ms);
+  EXPECT_TRUE(rate >= 0.5 * built_in || (from.cpu >= 0 && cpu_ms <= frame_ms))
+      << rate << " game seconds a second against the built-in level's " << built_in << ", "
+      << cpu_ms << " ms of CPU a frame";
 }
 
 // A pause holds the world; bullets made during it would all sit on the spawn and take
-// the physics seconds to pull apart once play resumed.
+// the physics seconds to pull apart once play resumed. The clock runs on through twenty
+// game seconds of pause, and play after it keeps at least half the pace the clock kept
+// with the world held.
 TEST(Bullets, APausedMatchResumesAtOnce) {
   play p;
   p.game.write_file("level0.svg", firing_level(100, 0.02));
   p.start();
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(wait_clock_at_most(p, 98));
-  p.x.key("F7");
-  usleep(20 * 1000 * 1000);
-  int paused = match_clock(p.read());
-  ASSERT_GE(paused, 0) << p.dump();
-  EXPECT_LT(paused, 90) << "the clock runs on through a pause";
-  p.x.key("F7");
-  EXPECT_TRUE(wait_clock_at_most(p, paused - 2, 10)) << "play did not go on after the pause";
+  ASSERT_TRUE(p.x.key("F7"));
+  clock_look from, held;
+  ASSERT_TRUE(next_clock_change(p, &from));
+  ASSERT_TRUE(wait_clock_at_most(p, from.clock - 19, play_timeout(20)))
+      << "the clock runs on through a pause";
+  ASSERT_TRUE(next_clock_change(p, &held));
+  ASSERT_TRUE(p.x.key("F7"));
+  clock_look played;
+  ASSERT_TRUE(wait_clock_at_most(p, held.clock - 5, play_timeout(5), &played))
+      << "play did not go on after the pause";
+  const double paused_rate = rate_between(from, held), resumed_rate = rate_between(held, played);
+  printf("game seconds a second: %.3f paused, %.3f once resumed\n", paused_rate, resumed_rate);
+  EXPECT_GE(resumed_rate, 0.5 * paused_rate) << "play was slow to go on after the pause";
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -87,7 +178,7 @@ TEST(Bullets, F7UnderTheResultChangesNothing) {
   p.game.write_file("level0.svg", firing_level(3, 0.05));
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(p.wait_screen(shows_result, 30));
+  ASSERT_TRUE(p.wait_screen(shows_result, play_timeout(4)));
   const std::string scores = p.grid.row(1), result = p.grid.row(19);
   image before = p.x.screenshot();
   blob bullets = find(before, kYellow, 0, before.width);
@@ -108,15 +199,18 @@ TEST(Bullets, F7UnderTheResultChangesNothing) {
 }
 
 // A bullet due on every tick that bounces off every wall for ever: a shot whose square
-// would overlap one in flight is skipped and the world stops adding them at its cap, so
-// after a minute of play the game still keeps time.
+// would land in a pile is skipped and the world stops adding them at its cap, so
+// after a minute of play the game keeps at least half the built-in level's pace.
 TEST(Bullets, AMinuteOfImmortalBulletsKeepsTheFrameRate) {
   play p;
   p.game.write_file("level0.svg", firing_level(200, 0.0125, "p_immortal_bullets=\"1\""));
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(wait_clock_at_most(p, 140, 240)) << "a minute of play";
-  EXPECT_GT(clock_rate(p, 10), 0.25);
+  ASSERT_TRUE(wait_clock_at_most(p, 140, play_timeout(60))) << "a minute of play";
+  play reference;
+  start_reference(reference);
+  ASSERT_FALSE(HasFatalFailure());
+  expect_half_the_reference(p, reference, 10);
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -136,7 +230,10 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
       "</g>\n</svg>\n");
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(wait_clock_at_most(p, 140, 240)) << "a minute of play";
+  ASSERT_TRUE(wait_clock_at_most(p, 140, play_timeout(60))) << "a minute of play";
+  play reference;
+  start_reference(reference);
+  ASSERT_FALSE(HasFatalFailure());
   // The drawing spans x 320 to 960 at 400 pixels to the unit. The side walls' outer
   // faces stand 180 pixels beyond it, and a bullet is removed once its centre is a
   // bullet's side (20 pixels) further out: nothing may be seen beyond 210 pixels.
@@ -146,7 +243,7 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
     ASSERT_EQ(find(shot, kYellow, 1180, shot.width).count, 0) << "and beyond the right";
     usleep(100 * 1000);
   }
-  EXPECT_GT(clock_rate(p, 10), 0.25);
+  expect_half_the_reference(p, reference, 10);
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -162,20 +259,19 @@ void expect_the_built_in_level(play& p) {
 
 // Levels drawn to be heavy: squares as large as the arena, squares fired into a column
 // through the spawn, players the size of the drawing, whose every contact sounds. Each
-// plays at half the frame cap or more (80 ticks to a game second, at most about 77
-// frames a second), with the game's memory flat.
-const double kHalfTheCap = 0.5 * (1000.0 / 13) / 80;
-
+// plays at half the built-in level's pace or more, with the game's memory flat.
 void expect_at_speed_in_flat_memory(const std::string& svg) {
+  play reference;
+  start_reference(reference);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   play p;
   p.game.write_file("level0.svg", svg);
   p.start();
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(wait_clock_at_most(p, 55, 120)) << "five seconds of play";
+  ASSERT_TRUE(wait_clock_at_most(p, 55, play_timeout(6))) << "five seconds of play";
   long before = resident_kb(p.game.pid());
-  double rate = clock_rate(p, 25);
+  expect_half_the_reference(p, reference, 25);
   long after = resident_kb(p.game.pid());
-  EXPECT_GE(rate, kHalfTheCap) << "game seconds a second";
   ASSERT_GT(before, 0);
   EXPECT_LT(after - before, 20 * 1024) << "kB gained in 25 s";
   EXPECT_TRUE(p.game.running()) << p.game.err();
@@ -204,7 +300,7 @@ TEST(Bullets, SquaresFiredIntoAColumnPlayAtSpeed) {
       drawing(1280, 800,
               "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" "
               "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\"",
-              kPlayers));
+              kPlainArena));
 }
 
 TEST(Bullets, PlayersAsLargeAsTheDrawingPlayAtSpeedInFlatMemory) {
@@ -233,23 +329,14 @@ TEST(Bullets, BoxesPiledOverTheDrawingAreRefused) {
 // walls stand a bullet's side further out: with nobody steering, both boxes are still
 // wholly in the window when the match ends.
 TEST(Bullets, TheThirdArenaKeepsBothBoxesInView) {
-  std::ifstream in(VELL_DATA "/level2.svg");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string svg = text.str();
-  for (const char* name : {"p_bullet_period_start=\"", "p_bullet_period_end=\""}) {
-    size_t at = svg.find(name);
-    ASSERT_NE(at, std::string::npos) << name;
-    at += strlen(name);
-    svg.replace(at, svg.find('"', at) - at, "0.05");
-  }
   play p;
-  p.game.write_file("level2.svg", svg);
+  p.game.write_file("level2.svg", data_level("level2.svg", {{"p_bullet_period_start", "0.05"},
+                                                           {"p_bullet_period_end", "0.05"}}));
   p.start();
   ASSERT_TRUE(p.wait_title());
   p.x.key("3");
   ASSERT_TRUE(p.start_match());
-  ASSERT_TRUE(p.wait_screen(shows_result, 120));
+  ASSERT_TRUE(p.wait_screen(shows_result, play_timeout(31)));
   image shot = p.x.screenshot();
   // Each box is 30 x 160 pixels; bullets drawn over it may hide a part. One against the
   // window's edge has the centre of its pixels 14.5 pixels in.
@@ -268,7 +355,7 @@ TEST(Bullets, ADrawingInMillimetresIsRefused) {
   p.game.write_file("level0.svg",
                     "<?xml version=\"1.0\"?>\n<svg width=\"338.6mm\" height=\"211.7mm\" "
                     "viewBox=\"0 0 1280 800\" p_match_length=\"3\">\n<g>\n" +
-                        std::string(kPlayers) + "</g>\n</svg>\n");
+                        std::string(kPlainArena) + "</g>\n</svg>\n");
   expect_the_built_in_level(p);
 }
 

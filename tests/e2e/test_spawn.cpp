@@ -5,11 +5,6 @@ using namespace e2e;
 
 namespace {
 
-const char* const kPlayers =
-    "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
-    "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
-    "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n";
-
 // A slider and a bullet weigh the same: the first square, fired straight up into a
 // slider just above the spawn, stops dead on the spawn while the slider flies off. The
 // shots after it must still leave. A 20 s match fires 80 due shots (one every 0.25 s
@@ -25,7 +20,7 @@ TEST(Spawn, ASquareAtRestUnderASliderDoesNotStopTheFiring) {
       level_svg("p_match_length=\"20\" p_bullet_period_start=\"0.25\" "
                 "p_bullet_period_end=\"0.25\" p_aim_period_swing=\"0\" "
                 "p_aim_period_offset=\"0.5\" p_random_spray=\"0\" p_immortal_bullets=\"1\"",
-                std::string(kPlayers) +
+                std::string(kPlainArena) +
                     "<rect kind=\"slider\" x=\"620\" y=\"366\" width=\"40\" height=\"20\"/>\n"));
   p.start();
   ASSERT_TRUE(p.start_match());

@@ -3,9 +3,6 @@
 // a block of the text screen) runs a wait out before it has looked twice.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-
 #include "e2e/harness/ui_text.h"
 
 using namespace e2e;
@@ -28,31 +25,20 @@ void fill_white(image& shot, int x0, int y0, int x1, int y1) {
       for (int c = 0; c < 3; c++) shot.pixels[((size_t)y * shot.width + x) * 4 + c] = 255;
 }
 
-double seconds_to_find(const ui_text_reader& ui, const image& shot, const std::string& s) {
-  auto start = std::chrono::steady_clock::now();
+size_t pixels_to_find(const ui_text_reader& ui, const image& shot, const std::string& s) {
   EXPECT_FALSE(ui.find(shot, s));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return ui.pixels_read();
 }
 
 TEST(UiTextReader, ABrightScreenCostsAboutWhatADarkOneDoes) {
   ui_text_reader ui(VELL_DATA "/DroidSans.ttf", ui_font_size(800));
   image dark = screen(1280, 800), bright = screen(1280, 800);
   fill_white(bright, 80, 48, 1200, 144);
-  // Looks taken turn about, so that the machine's load falls on both alike.
   for (const char* s : {"Player 1 should use:", "Keyboard"}) {
-    std::vector<double> on_dark, on_bright;
-    for (int i = 0; i < 5; i++) {
-      on_dark.push_back(seconds_to_find(ui, dark, s));
-      on_bright.push_back(seconds_to_find(ui, bright, s));
-    }
-    EXPECT_LT(median(on_bright), 10 * median(on_dark))
-        << "\"" << s << "\": " << median(on_bright) << " s on the bright screen, "
-        << median(on_dark) << " s on the dark one";
+    const size_t on_dark = pixels_to_find(ui, dark, s), on_bright = pixels_to_find(ui, bright, s);
+    printf("\"%s\": %zu pixels read on the bright screen, %zu on the dark one\n", s, on_bright,
+           on_dark);
+    EXPECT_LT(on_bright, 2 * on_dark) << "\"" << s << "\": pixels read";
   }
 }
 

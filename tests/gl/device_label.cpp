@@ -5,8 +5,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <GL/gl.h>
+#include <string.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "render/matrix.h"
 #include "shell/resource.h"
 #include "shell/shell.h"
+#include "text/fit_line.h"
 #include "text/font.h"
 #include "text/texture_font.h"
 #include "text/utf8.h"
@@ -67,6 +69,19 @@ std::vector<device> devices() {
   };
 }
 
+// The UI font's face, counting what it is asked to measure.
+class counting_font : public vell::FTTextureFont {
+ public:
+  using vell::FTTextureFont::FTTextureFont;
+  using vell::FTTextureFont::BBox;
+  FTBBox BBox(const char* s, const int len, FTPoint position, FTPoint spacing) override {
+    measures++;
+    longest = std::max(longest, len < 0 ? strlen(s) : (size_t)len);
+    return vell::FTTextureFont::BBox(s, len, position, spacing);
+  }
+  size_t measures = 0, longest = 0;  // bytes
+};
+
 float button_pixels() {
   return button_width * surfaceh * 0.5f;
 }
@@ -88,6 +103,14 @@ class DeviceLabels : public WidgetFrame {
     want = screen;
     wantClearUi = menu_open();
     program_interface();
+  }
+  // show, with the text measured through font.
+  static void show_measured(counting_font& font, int screen) {
+    font.FaceSize(uiFont->FaceSize(), 72);
+    FTFont* const own = uiFont;
+    uiFont = &font;
+    show(screen);
+    uiFont = own;
   }
   // The window rows (origin bottom left) that hold light pixels: text or a lit box.
   static std::vector<int> lit_rows() {
@@ -123,11 +146,15 @@ TEST_F(DeviceLabels, TheFaceHasTheMarkAndTheEllipsis) {
 TEST_F(DeviceLabels, EachNameIsOneLineThatFitsItsButtonOnBothScreens) {
   const std::vector<device> all = devices();
   for (const device& d : all) joysticks.push_back({d.name});
-  auto start = std::chrono::steady_clock::now();
-  show(WANT_DEVICES);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(ms, 100) << "the device screen took long to make";
+  // Names of 100,000 bytes or 200 lines cost each button a few measurements of no more
+  // than a line's most characters, never a pass over the whole name.
+  char path[512];
+  internalPath(path, "DroidSans.ttf", 0, 0);
+  counting_font font(path);
+  show_measured(font, WANT_DEVICES);
+  const size_t buttons = all.size() + 1;  // and the keyboard's
+  EXPECT_LE(font.measures, buttons * 10);
+  EXPECT_LE(font.longest, 4 * (size_t)(fit_line_characters + 1));
   for (size_t i = 0; i < all.size(); i++) EXPECT_EQ(joysticks[i].name, all[i].name);
 
   std::vector<std::string> labels;

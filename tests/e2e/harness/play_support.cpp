@@ -2,8 +2,10 @@
 
 #include <ctype.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace e2e {
@@ -13,13 +15,15 @@ std::string level_svg(const std::string& attributes, const std::string& rects) {
          ">\n<g>\n" + rects + "</g>\n</svg>\n";
 }
 
+const char* const kPlainArena =
+    "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+    "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
+    "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n";
+
 std::string short_level(double seconds, const std::string& more) {
   std::ostringstream a;
   a << "p_match_length=\"" << seconds << "\" " << more;
-  return level_svg(a.str(),
-                   "<rect kind=\"player\" player=\"0\" x=\"100\" y=\"340\" width=\"30\" height=\"120\"/>\n"
-                   "<rect kind=\"player\" player=\"1\" x=\"1150\" y=\"340\" width=\"30\" height=\"120\"/>\n"
-                   "<rect kind=\"spawn\" x=\"630\" y=\"390\" width=\"20\" height=\"20\"/>\n");
+  return level_svg(a.str(), kPlainArena);
 }
 
 blob find(const image& shot, rgba colour, int x0, int x1, bool skip_spawn) {
@@ -46,6 +50,20 @@ long resident_kb(pid_t pid) {
   while (std::getline(in, line))
     if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
   return -1;
+}
+
+double main_thread_cpu_s(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+  std::ifstream in(path);
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t paren = stat.rfind(')');  // the command name may hold spaces and parentheses
+  if (paren == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(paren + 1));
+  std::string skip;
+  for (int i = 0; i < 11; i++) fields >> skip;  // state .. cmajflt
+  unsigned long long utime = 0, stime = 0;
+  if (!(fields >> utime >> stime)) return -1;
+  return (double)(utime + stime) / sysconf(_SC_CLK_TCK);
 }
 
 int match_clock(const text_grid& g) {

@@ -22,6 +22,8 @@ const double kTimeout = 30;
 // A level of the tests' own: a 1280 x 800 arena with the given players, spawn area
 // and extra root attributes (the p_ parameters).
 std::string level_svg(const std::string& attributes, const std::string& rects);
+// The rectangles of the plain arena of mode 1: both players and the spawn.
+extern const char* const kPlainArena;
 // The plain arena of mode 1 with a match of the given length.
 std::string short_level(double seconds, const std::string& more_attributes = "");
 
@@ -42,6 +44,9 @@ int match_clock(const text_grid& g);
 
 // The resident set of a process in kB, from /proc; -1 if it cannot be read.
 long resident_kb(pid_t pid);
+// The CPU time a process's main thread has used so far, user and system, in seconds;
+// -1 if it cannot be read. Unlike its frame rate, a busy machine hardly changes it.
+double main_thread_cpu_s(pid_t pid);
 
 struct play;
 blob left_player(play& p);  // player 1's box

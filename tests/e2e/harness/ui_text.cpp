@@ -89,8 +89,10 @@ ui_text_reader::rendering ui_text_reader::render(const std::string& s) const {
 
 namespace {
 
-// Each pixel's largest neighbour (itself included) within one pixel.
-std::vector<unsigned char> spread(const std::vector<unsigned char>& v, int w, int h) {
+// Each pixel's largest neighbour (itself included) within one pixel; *reads counts the
+// pixels of v read.
+std::vector<unsigned char> spread(const std::vector<unsigned char>& v, int w, int h,
+                                  size_t* reads) {
   std::vector<unsigned char> out(v.size(), 0);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
@@ -98,7 +100,10 @@ std::vector<unsigned char> spread(const std::vector<unsigned char>& v, int w, in
       for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++) {
           int xx = x + dx, yy = y + dy;
-          if (xx >= 0 && yy >= 0 && xx < w && yy < h) m = std::max(m, v[(size_t)yy * w + xx]);
+          if (xx >= 0 && yy >= 0 && xx < w && yy < h) {
+            m = std::max(m, v[(size_t)yy * w + xx]);
+            ++*reads;
+          }
         }
       out[(size_t)y * w + x] = m;
     }
@@ -125,6 +130,8 @@ std::vector<float> shifted(const std::vector<unsigned char>& v, int w, int h, fl
 }  // namespace
 
 bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int* cy) const {
+  size_t& reads = pixels_read_;
+  reads = 0;
   rendering r = render(s);
   if (r.glyphs.empty()) return false;
   const int W = shot.width, H = shot.height;
@@ -135,6 +142,7 @@ bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int*
       rgba p = shot.at(x, y);
       light[(size_t)y * W + x] = std::max(p.r, std::max(p.g, p.b));
     }
+  reads += (size_t)W * H;
   struct variant {
     int w, h;
     std::vector<float> ink;
@@ -158,7 +166,7 @@ bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int*
   std::vector<std::pair<int, int>> probes;
   for (size_t i = 0; i < solid.size(); i += std::max<size_t>(1, solid.size() / 32))
     probes.push_back(solid[i]);
-  std::vector<unsigned char> near_light = spread(light, W, H);
+  std::vector<unsigned char> near_light = spread(light, W, H, &reads);
 
   // Pixels of the rendering with no ink within a pixel: every placement tried below
   // leaves them ground. Where many of them are about as light as the text would be (in
@@ -191,6 +199,7 @@ bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int*
         float want = v.ink[(size_t)y * v.w + x];
         wrong += fabsf(seen - want);
         ink += want;
+        reads++;
       }
     return wrong <= 0.35f * ink;
   };
@@ -202,26 +211,32 @@ bool ui_text_reader::find(const image& shot, const std::string& s, int* cx, int*
   for (int py = ay; py < H; py++)
     for (int px = ax; px < W; px++) {
       const int anchor = light[(size_t)py * W + px];
+      reads++;
       if (anchor < 128) continue;
       const int x0 = px - ax - 1, y0 = py - ay - 1;  // the corner of the widest variant
       if (x0 < 0 || y0 < 0 || x0 + r.width + 2 > W || y0 + r.height + 2 > H) continue;
       size_t lit_clear = 0;
-      for (const auto& q : clear_probes)
+      for (const auto& q : clear_probes) {
+        reads++;
         if (light[(size_t)(py - ay + q.second) * W + (px - ax + q.first)] > anchor - 48 &&
             ++lit_clear > lit_clear_allowed)
           break;
+      }
       if (lit_clear > lit_clear_allowed) continue;
       bool lit = true;
-      for (const auto& q : probes)
+      for (const auto& q : probes) {
+        reads++;
         if (near_light[(size_t)(py - ay + q.second) * W + (px - ax + q.first)] < 128) {
           lit = false;
           break;
         }
+      }
       if (!lit) continue;
       int ground = 255;
       for (int y = y0; y < y0 + r.height + 2; y++)
         for (int x = x0; x < x0 + r.width + 2; x++)
           ground = std::min(ground, (int)light[(size_t)y * W + x]);
+      reads += (size_t)(r.width + 2) * (r.height + 2);
       for (int dy = -1; dy <= 0; dy++)
         for (int dx = -1; dx <= 0; dx++)
           for (const variant& v : variants) {

@@ -5,6 +5,8 @@
 #ifndef VELL_E2E_UI_TEXT_H
 #define VELL_E2E_UI_TEXT_H
 
+#include <stddef.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ class ui_text_reader {
   // True when s (UTF-8) is drawn somewhere in shot in a light colour on a dark or grey
   // ground; then (x, y), when given, is the middle of the text on the screen.
   bool find(const image& shot, const std::string& s, int* x = nullptr, int* y = nullptr) const;
+  // How many pixels of the screenshot, and of the images made from it, the last find
+  // read: its cost, whatever else loads the machine.
+  size_t pixels_read() const { return pixels_read_; }
 
  private:
   struct glyph_box {
@@ -40,6 +45,7 @@ class ui_text_reader {
 
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
+  mutable size_t pixels_read_ = 0;
 };
 
 }  // namespace e2e
