@@ -2,8 +2,6 @@
 // a result that must stand, and bullets that must not pile up without end.
 #include "e2e/harness/play_support.h"
 
-#include <stdio.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -25,12 +23,6 @@ std::string firing_level(double seconds, double period, const std::string& more 
                    kPlainArena);
 }
 
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 // For a wait over so many seconds on the match clock: a loaded machine may draw only a
 // few frames a second. Every wait polls, so it costs nothing when all is well.
 double play_timeout(double game_seconds) {
@@ -41,62 +33,21 @@ bool shows_result(const text_grid& g) {
   return g.has(20, 12, "PLAY AGAIN?  (Y/N)");
 }
 
-// What the match clock showed at a look, when the screenshot was taken, and the CPU
-// time the game's main thread had used by then.
-struct clock_look {
-  int clock = -1;
-  double at = 0, cpu = 0;
-};
-
-// Waits until the match clock shows at most `seconds` left; *seen is the first look that
-// showed it.
-bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout,
-                        clock_look* seen = nullptr) {
-  clock_look look;
-  if (wait_until([&] {
-        look.at = now();
-        look.cpu = main_thread_cpu_s(p.game.pid());
-        look.clock = match_clock(p.read());
-        return look.clock >= 0 && look.clock <= seconds;
-      }, timeout)) {
-    if (seen) *seen = look;
-    return true;
-  }
-  ADD_FAILURE() << "the clock never showed " << seconds << " s or less; last screen:\n"
-                << p.dump();
-  return false;
+// Waits until the match clock shows at most `seconds` left.
+bool wait_clock_at_most(play& p, int seconds, double timeout = kTimeout) {
+  return p.wait_screen(
+      [seconds](const text_grid& g) {
+        int s = match_clock(g);
+        return s >= 0 && s <= seconds;
+      },
+      timeout);
 }
 
-// The first look at the clock once it has moved on: a stretch from one such look to
-// another holds whole game seconds, timed to within a look however slowly frames come.
-bool next_clock_change(play& p, clock_look* seen) {
+// The match clock now, or -1 (with a failure) when none shows.
+int clock_now(play& p) {
   int shown = match_clock(p.read());
-  if (shown < 0) {
-    ADD_FAILURE() << "no clock on the screen:\n" << p.dump();
-    return false;
-  }
-  return wait_clock_at_most(p, shown - 1, kTimeout, seen);
-}
-
-// Game seconds on the match clock per second of wall time between two looks. 80 ticks
-// make a game second and the loop draws about 77 frames a second, so a game that keeps
-// up reads about 0.96.
-double rate_between(const clock_look& from, const clock_look& to) {
-  return (from.clock - to.clock) / (to.at - from.at);
-}
-
-// The looks at each game's clock that open and close the same `span` seconds of wall
-// time (and up to a game second more), so that whatever else loads the machine weighs on
-// all of them alike. Empty, with a failure, when a clock does not show.
-std::vector<std::pair<clock_look, clock_look>> clock_spans(const std::vector<play*>& games,
-                                                           double span) {
-  std::vector<std::pair<clock_look, clock_look>> looks(games.size());
-  for (size_t i = 0; i < games.size(); i++)
-    if (!next_clock_change(*games[i], &looks[i].first)) return {};
-  usleep((useconds_t)(span * 1e6));
-  for (size_t i = 0; i < games.size(); i++)
-    if (!next_clock_change(*games[i], &looks[i].second)) return {};
-  return looks;
+  if (shown < 0) ADD_FAILURE() << "no clock on the screen:\n" << p.dump();
+  return shown;
 }
 
 // A built-in level from data/ with some of its root attributes set anew.
@@ -119,56 +70,24 @@ std::string data_level(const char* file,
   return svg;
 }
 
-// The pace of a light level on this machine: the built-in plain arena, in a game of its
-// own, with a match that outlasts any measurement.
-void start_reference(play& reference) {
-  reference.game.write_file("level0.svg", data_level("level0.svg", {{"p_match_length", "600"}}));
-  reference.start();
-  ASSERT_TRUE(reference.start_match());
-}
-
-// A heavy level keeps at least half the pace of the built-in one, measured beside it. A
-// machine too busy to give both games the frames they ask for holds each to its share
-// of the processor, so the pace can then say more about the load than the level: a
-// heavy level whose main thread spends no more than a frame's period of CPU time a
-// frame plays at speed wherever it gets a processor of its own.
-void expect_half_the_reference(play& heavy, play& reference, double span) {
-  const double frame_ms = 13;  // the loop's period at its cap
-  std::vector<std::pair<clock_look, clock_look>> looks = clock_spans({&heavy, &reference}, span);
-  ASSERT_EQ(2u, looks.size());
-  const clock_look &from = looks[0].first, &to = looks[0].second;
-  const double rate = rate_between(from, to), built_in = rate_between(looks[1].first, looks[1].second);
-  const double cpu_ms = 1000 * (to.cpu - from.cpu) / ((from.clock - to.clock) * 80.0);
-  printf("game seconds a second: %.3f on this level, %.3f on the built-in one; %.2f ms of "
-         "main-thread CPU a frame\n", rate, built_in, cpu_ms);
-  EXPECT_TRUE(rate >= 0.5 * built_in || (from.cpu >= 0 && cpu_ms <= frame_ms))
-      << rate << " game seconds a second against the built-in level's " << built_in << ", "
-      << cpu_ms << " ms of CPU a frame";
-}
-
-// A pause holds the world; bullets made during it would all sit on the spawn and take
-// the physics seconds to pull apart once play resumed. The clock runs on through twenty
-// game seconds of pause, and play after it keeps at least half the pace the clock kept
-// with the world held.
-TEST(Bullets, APausedMatchResumesAtOnce) {
+// A pause holds the world and fires nothing, though the clock runs on through twenty
+// game seconds of it; once resumed, play goes on. How fast is the benchmarks' business.
+TEST(Bullets, APausedMatchResumesAndPlaysOn) {
   play p;
   p.game.write_file("level0.svg", firing_level(100, 0.02));
   p.start();
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(wait_clock_at_most(p, 98));
   ASSERT_TRUE(p.x.key("F7"));
-  clock_look from, held;
-  ASSERT_TRUE(next_clock_change(p, &from));
-  ASSERT_TRUE(wait_clock_at_most(p, from.clock - 19, play_timeout(20)))
+  int paused = clock_now(p);
+  ASSERT_GE(paused, 0);
+  ASSERT_TRUE(wait_clock_at_most(p, paused - 20, play_timeout(20)))
       << "the clock runs on through a pause";
-  ASSERT_TRUE(next_clock_change(p, &held));
   ASSERT_TRUE(p.x.key("F7"));
-  clock_look played;
-  ASSERT_TRUE(wait_clock_at_most(p, held.clock - 5, play_timeout(5), &played))
+  int resumed = clock_now(p);
+  ASSERT_GE(resumed, 0);
+  EXPECT_TRUE(wait_clock_at_most(p, resumed - 5, play_timeout(5)))
       << "play did not go on after the pause";
-  const double paused_rate = rate_between(from, held), resumed_rate = rate_between(held, played);
-  printf("game seconds a second: %.3f paused, %.3f once resumed\n", paused_rate, resumed_rate);
-  EXPECT_GE(resumed_rate, 0.5 * paused_rate) << "play was slow to go on after the pause";
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -184,8 +103,7 @@ TEST(Bullets, F7UnderTheResultChangesNothing) {
   blob bullets = find(before, kYellow, 0, before.width);
   ASSERT_GT(bullets.count, 0) << "bullets in flight when the match ended";
   p.x.key("F7");
-  double until = now() + 3;
-  while (now() < until) {
+  for (int look = 0; look < 30; look++) {
     image shot = p.x.screenshot();
     blob b = find(shot, kYellow, 0, shot.width);
     ASSERT_EQ(b.count, bullets.count) << "the world moved under the result";
@@ -199,18 +117,20 @@ TEST(Bullets, F7UnderTheResultChangesNothing) {
 }
 
 // A bullet due on every tick that bounces off every wall for ever: a shot whose square
-// would land in a pile is skipped and the world stops adding them at its cap, so
-// after a minute of play the game keeps at least half the built-in level's pace.
-TEST(Bullets, AMinuteOfImmortalBulletsKeepsTheFrameRate) {
+// would land in a pile is skipped and the world stops adding them at its cap, so after a
+// minute of play the game plays on in flat memory. Its frame rate is the benchmarks'
+// dense match.
+TEST(Bullets, AMinuteOfImmortalBulletsPlaysOnInFlatMemory) {
   play p;
   p.game.write_file("level0.svg", firing_level(200, 0.0125, "p_immortal_bullets=\"1\""));
   p.start();
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(wait_clock_at_most(p, 140, play_timeout(60))) << "a minute of play";
-  play reference;
-  start_reference(reference);
-  ASSERT_FALSE(HasFatalFailure());
-  expect_half_the_reference(p, reference, 10);
+  long before = resident_kb(p.game.pid());
+  ASSERT_TRUE(wait_clock_at_most(p, 130, play_timeout(10))) << "ten seconds more";
+  long after = resident_kb(p.game.pid());
+  ASSERT_GT(before, 0);
+  EXPECT_LT(after - before, 20 * 1024) << "kB gained in 10 game seconds";
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -231,9 +151,6 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
   p.start();
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(wait_clock_at_most(p, 140, play_timeout(60))) << "a minute of play";
-  play reference;
-  start_reference(reference);
-  ASSERT_FALSE(HasFatalFailure());
   // The drawing spans x 320 to 960 at 400 pixels to the unit. The side walls' outer
   // faces stand 180 pixels beyond it, and a bullet is removed once its centre is a
   // bullet's side (20 pixels) further out: nothing may be seen beyond 210 pixels.
@@ -243,7 +160,6 @@ TEST(Bullets, ImmaterialBulletsAreGoneOnceBeyondTheWalls) {
     ASSERT_EQ(find(shot, kYellow, 1180, shot.width).count, 0) << "and beyond the right";
     usleep(100 * 1000);
   }
-  expect_half_the_reference(p, reference, 10);
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -259,21 +175,19 @@ void expect_the_built_in_level(play& p) {
 
 // Levels drawn to be heavy: squares as large as the arena, squares fired into a column
 // through the spawn, players the size of the drawing, whose every contact sounds. Each
-// plays at half the built-in level's pace or more, with the game's memory flat.
-void expect_at_speed_in_flat_memory(const std::string& svg) {
-  play reference;
-  start_reference(reference);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+// plays on through 25 game seconds with the game's memory flat; their frame rates are
+// the benchmarks' worst-level row.
+void expect_plays_on_in_flat_memory(const std::string& svg) {
   play p;
   p.game.write_file("level0.svg", svg);
   p.start();
   ASSERT_TRUE(p.start_match());
   ASSERT_TRUE(wait_clock_at_most(p, 55, play_timeout(6))) << "five seconds of play";
   long before = resident_kb(p.game.pid());
-  expect_half_the_reference(p, reference, 25);
+  ASSERT_TRUE(wait_clock_at_most(p, 30, play_timeout(25))) << "25 seconds more";
   long after = resident_kb(p.game.pid());
   ASSERT_GT(before, 0);
-  EXPECT_LT(after - before, 20 * 1024) << "kB gained in 25 s";
+  EXPECT_LT(after - before, 20 * 1024) << "kB gained in 25 game seconds";
   EXPECT_TRUE(p.game.running()) << p.game.err();
 }
 
@@ -288,23 +202,23 @@ const char* const kWidePlayers =
     "<rect kind=\"player\" player=\"0\" x=\"80\" y=\"40\" width=\"30\" height=\"20\"/>\n"
     "<rect kind=\"player\" player=\"1\" x=\"1490\" y=\"40\" width=\"30\" height=\"20\"/>\n";
 
-TEST(Bullets, SquaresAsLargeAsTheArenaPlayAtSpeed) {
-  expect_at_speed_in_flat_memory(drawing(
+TEST(Bullets, SquaresAsLargeAsTheArenaPlayOnInFlatMemory) {
+  expect_plays_on_in_flat_memory(drawing(
       1600, 100,
       "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" p_immortal_bullets=\"1\"",
       std::string(kWidePlayers) + "<rect x=\"750\" y=\"0\" width=\"100\" height=\"100\"/>\n"));
 }
 
-TEST(Bullets, SquaresFiredIntoAColumnPlayAtSpeed) {
-  expect_at_speed_in_flat_memory(
+TEST(Bullets, SquaresFiredIntoAColumnPlayOnInFlatMemory) {
+  expect_plays_on_in_flat_memory(
       drawing(1280, 800,
               "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" "
               "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\"",
               kPlainArena));
 }
 
-TEST(Bullets, PlayersAsLargeAsTheDrawingPlayAtSpeedInFlatMemory) {
-  expect_at_speed_in_flat_memory(drawing(
+TEST(Bullets, PlayersAsLargeAsTheDrawingPlayOnInFlatMemory) {
+  expect_plays_on_in_flat_memory(drawing(
       1600, 100, "p_bullet_period_start=\"0.01\" p_bullet_period_end=\"0.01\"",
       "<rect kind=\"player\" player=\"0\" x=\"0\" y=\"0\" width=\"1600\" height=\"100\"/>\n"
       "<rect kind=\"player\" player=\"1\" x=\"0\" y=\"0\" width=\"1600\" height=\"100\"/>\n"
