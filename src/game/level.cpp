@@ -255,9 +255,21 @@ static void build_walls(spaceinfo& w) {
     if (i == 0) scoreBlocks[0] = shape;
     if (i == 2) scoreBlocks[1] = shape;
   }
-  // The walls' outer faces, and a bullet's side beyond them: a bullet out there has
-  // passed through a wall (immaterial bullets do) and flies on for ever.
+  const cpRect outer = R.inset_fixed(-0.5 * t);  // the walls' outer faces
+  // Where the side walls stand beyond the drawing, a separator fills the gap, from the
+  // drawing's edge to the wall's outer face: it stops players, which so stay in view,
+  // and lets bullets through to score.
+  if (!immortal_bullets) {
+    const cpRect& d = li->level_bounds;
+    const double gap = d.x - d.hw - (outer.x - outer.hw);
+    for (int side = -1; side <= 1; side += 2)
+      make_sep(&w, li, cpRect{d.x + side * (d.hw + gap / 2), outer.y, gap / 2, outer.hh},
+               0xFFFFFFFF);
+  }
+  // A bullet a bullet's side beyond the walls' outer faces has passed through a wall
+  // (immaterial bullets do) and flies on for ever.
   w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
+  w.box_net = outer;
   w.box_bounds = li->level_bounds;
   w.max_bullets = world_bullet_cap(wallsize);
 }

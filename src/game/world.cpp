@@ -55,6 +55,8 @@ cpBody* appendLevel(double gravity_y) {
   w.max_bullets = world_max_bullets;
   w.bullet_bounds = {0, 0, INFINITY, INFINITY};
   w.box_bounds = {0, 0, INFINITY, INFINITY};
+  w.box_net = {0, 0, INFINITY, INFINITY};
+  w.net_catches = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -117,43 +119,46 @@ void bullet_position(cpBody* body, cpFloat dt) {
   if (!b->doomed) world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
 }
 
-// One axis of a box's centre kept within [lo, hi]. An edge turns a box back as the walls
-// do, with the speed it came with; the push it holds for the rest of the game step then
-// acts against its new motion. That push was reckoned for the motion before the turn:
-// left to drive the box along its new motion, it would speed it up at every turn.
-bool keep_within(double* p, double* v, double* f, double lo, double hi) {
-  if (lo > hi) lo = hi = (lo + hi) / 2;  // as wide as the bounds, to the last bit
-  if (*p >= lo && *p <= hi) return false;
-  bool low = *p < lo;
+// One axis of a box caught beyond a wall: its centre put back so that the box lies
+// within [lo, hi] (its centre range in the drawing), its outward speed removed, and the
+// push it holds on this axis for the rest of the game step too. That push was reckoned
+// for the speed it had: left on, it would fling the box back across the arena.
+bool net_catch(double* p, double* v, double* f, double net_lo, double net_hi, double lo,
+               double hi) {
+  if (*p >= net_lo && *p <= net_hi) return false;
+  bool low = *p < net_lo;
+  if (lo > hi) lo = hi = (lo + hi) / 2;  // as wide as the drawing, to the last bit
   *p = low ? lo : hi;
-  if (low ? *v < 0 : *v > 0) {
-    *v = -*v;
-    *f = low ? -fabs(*f) : fabs(*f);  // outwards, against the motion
-  }
+  if (low ? *v < 0 : *v > 0) *v = 0;
+  *f = 0;
   return true;
 }
 
-// Players and sliders stay within box_bounds, the drawing, whatever pushes them: so they
-// stay in view, and the physics index never has to follow one far out.
+// The walls (and, at the sides, the edge separators) hold players and sliders by contact.
+// A box flung so fast that it crosses a wall within one step is beyond their reach, and
+// the physics index cannot follow it far out: once its centre passes the walls' outer
+// faces it is put back inside the drawing. Nothing in ordinary play comes near.
 void box_position(cpBody* body, cpFloat dt) {
   cp53BodyUpdatePosition(body, dt);
   spaceinfo* s = world_of(body);
   live_info* e = (live_info*)cp53BodyGetUserData(body);
-  if (!s || !e || !std::isfinite(s->box_bounds.hw)) return;
+  if (!s || !e || !std::isfinite(s->box_net.hw)) return;
   const live_connector& c = e->connectors[s->index];
   if (c.shapes.empty()) return;
+  const cpRect &net = s->box_net, &r = s->box_bounds;
+  cpVect p = cp53BodyGetPos(body);
+  if (inside(net, p)) return;
+  cpVect v = cp53BodyGetVel(body), f = cp53BodyGetForce(body);
   cpBB bb = cp53ShapeGetBB(c.shapes[0]);
+  // The bounding box is still the last step's; only its size counts here.
   double hw = (bb.r - bb.l) / 2, hh = (bb.t - bb.b) / 2;
-  const cpRect& r = s->box_bounds;
-  cpVect p = cp53BodyGetPos(body), v = cp53BodyGetVel(body), f = cp53BodyGetForce(body);
-  const cpVect v0 = v;
-  bool moved = keep_within(&p.x, &v.x, &f.x, r.x - r.hw + hw, r.x + r.hw - hw);
-  moved |= keep_within(&p.y, &v.y, &f.y, r.y - r.hh + hh, r.y + r.hh - hh);
-  if (moved) cp53BodySetPos(body, p);
-  if (v.x == v0.x && v.y == v0.y) return;
+  net_catch(&p.x, &v.x, &f.x, net.x - net.hw, net.x + net.hw, r.x - r.hw + hw, r.x + r.hw - hw);
+  net_catch(&p.y, &v.y, &f.y, net.y - net.hh, net.y + net.hh, r.y - r.hh + hh, r.y + r.hh - hh);
+  cp53BodySetPos(body, p);
   cp53BodySetVel(body, v);
   cp53BodyResetForces(body);
   cp53BodyApplyForce(body, f, cpvzero);
+  s->net_catches++;
 }
 
 // The body and box shape of one entity (or of none), put into the world. The corners

@@ -82,9 +82,12 @@ struct spaceinfo {
   // A bullet whose centre leaves it is beyond the walls and nothing there can bring it
   // back: it is removed. Unbounded until the walls are built.
   cpRect bullet_bounds;
-  // Players and sliders stay wholly inside it, the drawing, so they stay in view. Unbounded
-  // until the walls are built.
+  // The walls' outer faces: a player or slider whose centre passes them has been flung
+  // through a wall and is put back inside box_bounds, the drawing. Unbounded until the
+  // walls are built.
+  cpRect box_net;
   cpRect box_bounds;
+  long net_catches;  // how often that happened
 
   void setup_collisions();
 };
@@ -155,9 +158,9 @@ bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
 void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape);
 // One physics step of a world, then the removal of the bullets it queued. Each step
 // moves a bullet only while its centre stays inside bullet_bounds (one that would leave
-// is held where it was and queued), and a player or slider only within box_bounds (an
-// edge turns it back as a wall would), before the physics indexes the shapes anew: its
-// grid of cells cannot follow a body flung far out.
+// is held where it was and queued), and a player or slider caught beyond box_net is put
+// back inside box_bounds, before the physics indexes the shapes anew: its grid of cells
+// cannot follow a body flung far out.
 void world_substep(spaceinfo* s);
 // One game step of a world: the pre hooks, three physics steps, the post hooks.
 void world_step(spaceinfo* s);

@@ -61,7 +61,8 @@ TEST_F(FrameColours, StaticShapesOnlyWhenTheyShow) {
     static_cast<switch_info*>((live_info*)cp53BodyGetUserData(cp53ShapeGetBody(s)))->last_touch = ticks;
   for (cpShape* s : shapes_of(&spaces[0], CT_BUTTON))
     static_cast<switch_info*>((live_info*)cp53BodyGetUserData(cp53ShapeGetBody(s)))->last_touch = ticks;
-  EXPECT_EQ(colours_of(CT_SEPARATOR, false), (std::vector<uint32_t>{shadow_color}));
+  // The level's own separator and the two at the side edges, outside the view.
+  EXPECT_EQ(colours_of(CT_SEPARATOR, false), std::vector<uint32_t>(3, shadow_color));
   EXPECT_EQ(colours_of(CT_BUTTON, false), (std::vector<uint32_t>{button2_color}));
 }
 

@@ -506,7 +506,7 @@ TEST_F(Level, BuiltInLevelsAreCompleteAndDiffer) {
                          "p_immortal_bullets",       "p_immaterial_bullets",
                          "p_match_length",           "p_random_spray"};
   double lengths[3];
-  size_t sliders[3], seps[3];
+  size_t sliders[3], seps[3] = {0, 0, 0};
   for (int mode = 0; mode < 3; mode++) {
     game_mode = mode;
     map_init();
@@ -530,7 +530,8 @@ TEST_F(Level, BuiltInLevelsAreCompleteAndDiffer) {
     EXPECT_LT(fabs(wallsize.x - B.x), B.hw / 2) << "bullets leave from the middle";
     lengths[mode] = match_length;
     sliders[mode] = shapes_of(s, CT_SLIDER).size();
-    seps[mode] = shapes_of(s, CT_SEPARATOR).size();
+    for (cpShape* sep : shapes_of(s, CT_SEPARATOR))  // those drawn, not the edges'
+      seps[mode] += cp53ShapeGetBB(sep).r > B.x - B.hw && cp53ShapeGetBB(sep).l < B.x + B.hw;
   }
   EXPECT_EQ(sliders[0] + seps[0], 0u);
   EXPECT_GT(sliders[1], 0u);
