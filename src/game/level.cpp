@@ -1,5 +1,6 @@
 #include "game/level.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <tinyxml.h>
@@ -175,16 +176,16 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // shapes in square cells (world_cell) and visits every cell a moving shape covers,
   // and every shape that shares it, at every step: boxes stay within the drawing, the
   // drawing at most level_max_ratio times as wide as high or as high as wide, a bullet
-  // (a square as wide as the spawn rectangle) no taller than the arena, the boxes' cells
-  // are bounded as if they were all piled on one another (level_max_pile_cells), and a
-  // bullet is no narrower than level_min_spawn of the drawing's height: squares far
-  // smaller than a cell would crowd by the hundred into the cells round the spawn, since
-  // a square moves half its side a game step.
+  // (a square as wide as the spawn rectangle) no taller than the arena, the moving boxes'
+  // cells are bounded as if they were all piled on one another (level_max_pile_cells),
+  // they have room to lie apart (level_max_cover), and the separators, which stay where
+  // they are drawn, lie few deep on any cell (level_max_sep_depth).
   // Sums such as x + w are rounded, so a box written flush with an edge may come out a few
   // ulps beyond it: the edges give a little, in proportion to the drawing's size.
   const double give_w = W * level_edge_give, give_h = H * level_edge_give;
   bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_fits = true;
-  std::vector<double> cells;  // of each box
+  size_t boxes = 0;
+  std::vector<cpRect> moving, seps;
   each_rect(root, H, [&](const TiXmlElement* e, cpRect r) {
     std::string kind = kind_of(e);
     int n = player_of(e);
@@ -193,16 +194,25 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
     bool in_drawing = x >= -give_w && y >= -give_h && x + w <= W + give_w && y + h <= H + give_h;
     if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
     if (kind == "player" || kind == "slider" || kind == "sep") {
-      cells.push_back(world_cells(r.hw, r.hh));
+      boxes++;
+      (kind == "sep" ? seps : moving).push_back(r);
       inside = inside && in_drawing;
     } else {
       has_spawn = true;  // the last one is the spawn
-      spawn_fits = in_drawing && w <= H + give_h && w >= H * level_min_spawn - give_h;
+      spawn_fits = in_drawing && w <= H + give_h && w >= H * level_min_spawn;
     }
   });
   if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
-      cells.size() > (size_t)level_max_boxes || W / H > level_max_ratio ||
-      H / W > level_max_ratio || !(level_pile_cells(cells) <= level_max_pile_cells))
+      boxes > (size_t)level_max_boxes || W / H > level_max_ratio || H / W > level_max_ratio)
+    return nullptr;
+  std::vector<double> cells;
+  double cover = 0;  // in drawings' areas
+  for (const cpRect& r : moving) {
+    cells.push_back(world_cells(r.hw, r.hh));
+    cover += r.hw * r.hh / (W / H);  // 4 hw hh of the drawing's 4 W / H, in world units
+  }
+  if (!(level_pile_cells(cells) <= level_max_pile_cells) || !(cover <= level_max_cover) ||
+      level_cell_depth(seps) > level_max_sep_depth)
     return nullptr;
 
   level_idiom* level = new level_idiom;
@@ -234,6 +244,26 @@ double level_pile_cells(std::vector<double> cells) {
   double sum = 0;
   for (size_t i = 0; i < cells.size(); i++) sum += cells[i] * (i + 1);
   return sum;
+}
+
+int level_cell_depth(const std::vector<cpRect>& boxes) {
+  // Cells as the index numbers them; the rectangles lie within a drawing of at most a few
+  // hundred cells a side, so a count for each cell is small.
+  if (boxes.empty()) return 0;
+  auto cell = [](double v) { return (long)floor(v / world_cell); };
+  long l = LONG_MAX, b = LONG_MAX, r = LONG_MIN, t = LONG_MIN;
+  for (const cpRect& x : boxes) {
+    l = std::min(l, cell(x.x - x.hw)), r = std::max(r, cell(x.x + x.hw));
+    b = std::min(b, cell(x.y - x.hh)), t = std::max(t, cell(x.y + x.hh));
+  }
+  const long w = r - l + 1;
+  std::vector<int> depth((size_t)(w * (t - b + 1)), 0);
+  int most = 0;
+  for (const cpRect& x : boxes)
+    for (long j = cell(x.y - x.hh); j <= cell(x.y + x.hh); j++)
+      for (long i = cell(x.x - x.hw); i <= cell(x.x + x.hw); i++)
+        most = std::max(most, ++depth[(size_t)((j - b) * w + (i - l))]);
+  return most;
 }
 
 static void build_walls(spaceinfo& w) {

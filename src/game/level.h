@@ -57,14 +57,23 @@ const double aim_term_limit = DBL_MAX / 4;
 // as wide as high, or as high as wide, its drawing may be.
 const int level_max_boxes = 64;
 const double level_max_ratio = 16;
-// The most cells (world_cell) those rectangles may cover, piled on one another as
-// tightly as they can be: level_pile_cells, which counts a cell once for each rectangle
-// on it, and once more for each pair of rectangles that share it, as the physics index
-// does at every step.
-const double level_max_pile_cells = 65536;
-// The narrowest spawn rectangle, as a fraction of the drawing's height: a square of an
-// eighth of a cell.
-const double level_min_spawn = 1.0 / 160;
+// The most cells (world_cell) the moving boxes (players and sliders) may cover, piled on
+// one another as tightly as they can be: level_pile_cells, which counts a cell once for
+// each box on it, and once more for each pair of boxes that share it, as the physics
+// index does at every step. Players can herd boxes together, so the pile is reckoned
+// for all of them, wherever they are drawn.
+const double level_max_pile_cells = 90000;
+// How many times over the moving boxes may cover the drawing, their areas summed: boxes
+// with no room to lie apart stay jammed on one another for good, each pair a contact the
+// physics solves again at every step, with the bullets squeezed in among them.
+const double level_max_cover = 2;
+// The most separators that may cover one cell: they never move, but every moving shape
+// on the cell, bullets included, is tested against each of them at every step.
+const int level_max_sep_depth = 16;
+// The narrowest spawn rectangle, as a fraction of the drawing's height, so that a bullet
+// stays a square the physics can measure wherever it is. How many bullets crowd on a
+// cell is bounded when they are made (world_spawn_crowded), whatever their size.
+const double level_min_spawn = 1e-6;
 // How far, as a fraction of the drawing's width or height, a rectangle may pass an edge
 // and still lie within it: the rounding of a sum such as x + width.
 const double level_edge_give = 1e-9;
@@ -73,6 +82,8 @@ const double level_edge_give = 1e-9;
 // first box's cells count once, the second's twice, and so on, since a box on a pile of
 // k others meets each of them in each cell it shares with them.
 double level_pile_cells(std::vector<double> cells);
+// The most of the rectangles that cover one cell of the physics index.
+int level_cell_depth(const std::vector<cpRect>& boxes);
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
@@ -81,8 +92,10 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // than level_max_ratio times as wide as high or as high as wide, or not both players and
 // a spawn rectangle of finite, positive size, a box or the spawn rectangle beyond the
 // drawing, a spawn rectangle wider than the drawing is high or narrower than
-// level_min_spawn of it, more than level_max_boxes boxes, or boxes whose level_pile_cells
-// pass level_max_pile_cells (then nothing of it has been applied). A parameter beyond what
+// level_min_spawn of it, more than level_max_boxes boxes, moving boxes whose
+// level_pile_cells pass level_max_pile_cells or that cover the drawing more than
+// level_max_cover times over, or separators deeper on a cell than
+// level_max_sep_depth (then nothing of it has been applied). A parameter beyond what
 // the match can carry is ignored: a duration that is not positive or longer than
 // level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose
 // term of the aim angle could pass aim_term_limit.

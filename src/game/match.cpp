@@ -47,10 +47,11 @@ void vell_automaton::shoot() {
   cpVect velocity = cpvmult(cpvforangle(a), s);
   if (side == 1) velocity.x = -velocity.x;
   side = (uint8_t)(random() & 1);
-  // A stream of squares made inside a pile packs it tighter with every shot, at a cost
-  // per step that grows with it: such a shot is skipped.
+  // A stream of squares made inside a pile packs it tighter with every shot, and one made
+  // on a crowded cell crowds it further, at a cost per step that grows with it: such a
+  // shot is skipped.
   if (!spaces.empty() && spaces[0].bullets < spaces[0].max_bullets &&
-      !world_spawn_piled(&spaces[0], wallsize, s))
+      !world_spawn_piled(&spaces[0], wallsize, s) && !world_spawn_crowded(&spaces[0], wallsize))
     make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
   next_shot = match_next_shot(frame);
 }

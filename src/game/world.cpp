@@ -1,6 +1,8 @@
 #include "game/world.h"
 
 #include <math.h>
+
+#include <algorithm>
 #include <unordered_set>
 
 #include "audio/effects.h"
@@ -266,6 +268,45 @@ bool world_spawn_piled(spaceinfo* s, cpRect r, double speed) {
                    speed * world_rest, 0};
   cp53SpaceBBQuery(s->space, c.square, CP53_ALL_LAYERS, 0, count_spawn_bullet, &c);
   return c.piled >= world_spawn_pile;
+}
+
+namespace {
+struct cell_count {
+  long l, b, w, h;  // the square's cells: columns l.. l + w - 1, rows b.. b + h - 1
+  std::vector<int>* bullets;  // on each of them
+  bool crowded;
+};
+
+long cell_of(double v) {
+  return (long)floor(v / world_cell);
+}
+
+void count_cell_bullet(cpShape* shape, void* data) {
+  cell_count* c = (cell_count*)data;
+  block_info* b = bullet_of(shape);
+  if (!b || b->doomed) return;
+  cpBB bb = cp53ShapeGetBB(shape);
+  long l = std::max(cell_of(bb.l), c->l), r = std::min(cell_of(bb.r), c->l + c->w - 1);
+  long lo = std::max(cell_of(bb.b), c->b), hi = std::min(cell_of(bb.t), c->b + c->h - 1);
+  for (long j = lo; j <= hi; j++)
+    for (long i = l; i <= r; i++)
+      if (++(*c->bullets)[(size_t)((j - c->b) * c->w + (i - c->l))] >= world_max_cell_bullets)
+        c->crowded = true;
+}
+}  // namespace
+
+bool world_spawn_crowded(spaceinfo* s, cpRect r) {
+  static std::vector<int> bullets;  // kept: a shot may come every game step
+  cell_count c;
+  c.l = cell_of(r.x - r.hw), c.b = cell_of(r.y - r.hw);
+  c.w = cell_of(r.x + r.hw) - c.l + 1, c.h = cell_of(r.y + r.hw) - c.b + 1;
+  bullets.assign((size_t)(c.w * c.h), 0);
+  c.bullets = &bullets;
+  c.crowded = false;
+  cpBB cells = {c.l * world_cell, c.b * world_cell, (c.l + c.w) * world_cell,
+                (c.b + c.h) * world_cell};
+  cp53SpaceBBQuery(s->space, cells, CP53_ALL_LAYERS, 0, count_cell_bullet, &c);
+  return c.crowded;
 }
 
 void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape) {

@@ -152,6 +152,15 @@ const double world_rest = 0.25;
 const double world_touch = 0.01;
 bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
 
+// The most bullets that may share a cell of the physics index when a new one is made:
+// every bullet on a cell is tested against every other there at every step, and squares
+// that never leave, such as immaterial ones caught between two players, would gather on
+// the same few cells by the thousand. So no bullet is made while a cell its square would
+// enter already holds this many, of any kind, counted as the index counts them: a bullet
+// on each cell its bounding box meets.
+const int world_max_cell_bullets = 32;
+bool world_spawn_crowded(spaceinfo* s, cpRect r);
+
 // Queues a bullet of world s in blocks_to_kill, as a scoring wall does: it takes part in
 // no contact from now on, no longer counts among the world's bullets, and is removed
 // after the current physics step. b is the shape's entity.

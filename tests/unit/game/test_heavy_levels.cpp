@@ -37,20 +37,32 @@ std::string boxes(int n, double x, double y, double w, double h, double dy, cons
 const char* const kSlider = "kind=\"slider\"";
 const char* const kPlayer0 = "kind=\"player\" player=\"0\"";
 const char* const kPlayer1 = "kind=\"player\" player=\"1\"";
+const char* const kSep = "kind=\"sep\"";
 
 // Every parameter a case relies on, since a level keeps what the one before it set.
-const std::string kFast =
-    "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" p_match_length=\"40\" "
-    "p_immaterial_bullets=\"0\" ";
+const std::string kEveryStep =
+    "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" p_match_length=\"40\" ";
+const std::string kFast = kEveryStep + "p_immaterial_bullets=\"0\" ";
 const std::string kUp = "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\" ";
 const std::string kSpray =
     "p_aim_period_swing=\"0.125\" p_aim_period_offset=\"0.8125\" p_random_spray=\"1\" ";
 const std::string kMortal = "p_immortal_bullets=\"0\" ", kImmortal = "p_immortal_bullets=\"1\" ";
+// Shots straight across, and bullets that pass through each other.
+const std::string kLevel =
+    "p_aim_period_swing=\"0\" p_aim_period_offset=\"0\" p_random_spray=\"0\" ";
+const std::string kImmaterial = kEveryStep + "p_immaterial_bullets=\"1\" ";
+// Two players as tall as the drawing, 30 pixels apart, with a separator beyond each so
+// that nothing pushes them apart, and a small spawn between them: every square bounces
+// between the two for ever, all of them on the same one or two cells.
+const std::string kHeldSquares =
+    box(615, 0, 10, 800, kPlayer0) + box(655, 0, 10, 800, kPlayer1) +
+    box(595, 0, 20, 800, kSep) + box(665, 0, 20, 800, kSep) + box(637.5, 397.5, 5, 5, "");
 
 const int kSeconds = 15;  // of play, for each level
 
-// Squares are no narrower than an eighth of a cell: nine of them side by side span one.
-const int kSquaresOnACell = 9 * 9;
+// No square is made on a cell that holds world_max_cell_bullets; those made on one may
+// spread over the cell beside it, and back.
+const int kSquaresOnACell = 2 * world_max_cell_bullets;
 
 class HeavyLevels : public game_test {
  protected:
@@ -63,9 +75,9 @@ class HeavyLevels : public game_test {
   bool refused() const { return li->name != "level0.svg"; }
 };
 
-// On the rules before these, each of these levels played far below the frame rate: the
-// physics index took tens of thousands of entries at every step, or hundreds of squares
-// on one cell.
+// On the rules before these, each of these levels played far below the frame rate, or was
+// refused though it is cheap: the physics index took tens of thousands of entries at every
+// step, or hundreds of squares on one cell.
 TEST_F(HeavyLevels, EachIsRefusedOrKeepsThePhysicsIndexBounded) {
   const double W = 12800, H = 800;
   const std::string spawn20 = box(6390, 100, 20, 20, "");
@@ -87,7 +99,7 @@ TEST_F(HeavyLevels, EachIsRefusedOrKeepsThePhysicsIndexBounded) {
        two_players(1600, 100) + boxes(62, 0, 0, 1600, 100, 0, kSlider) + box(790, 40, 20, 20, ""),
        true},
       {"squares of 2^-9", W, H, kFast + kSpray + kMortal,
-       two_players(W, H) + box(6400, 400, 0.001953125, 0.001953125, ""), true},
+       two_players(W, H) + box(6400, 400, 0.001953125, 0.001953125, ""), false},
       {"a drawing a million times as high as wide", 1, 1e6, kFast + kSpray + kMortal,
        two_players(1, 1e6) + box(0.5, 5e5, 0.001953125, 0.001953125, ""), true},
       {"boxes covering the drawing twice", 1600, 100, kFast + kSpray + kMortal,
@@ -106,8 +118,36 @@ TEST_F(HeavyLevels, EachIsRefusedOrKeepsThePhysicsIndexBounded) {
       {"62 sliders stacked on one spot", 1280, 800, kFast + kSpray + kMortal,
        two_players(1280, 800) + boxes(62, 300, 300, 40, 40, 0, kSlider) + box(630, 390, 20, 20, ""),
        false},
-      {"62 sliders stacked, piled as far as the rules allow", 1280, 800, kFast + kSpray + kImmortal,
-       two_players(1280, 800) + boxes(62, 300, 200, 580, 30, 0, kSlider) + box(630, 390, 20, 20, ""),
+      {"62 sliders jammed in a narrow drawing", 50, 800, kFast + kSpray + kImmortal,
+       box(5, 300, 10, 40, kPlayer0) + box(35, 300, 10, 40, kPlayer1) +
+           boxes(62, 0, 200, 50, 399, 0, kSlider) + box(22.5, 397.5, 5, 5, ""),
+       true},
+      {"4 sliders jammed in a narrow drawing", 50, 800, kFast + kSpray + kImmortal,
+       box(5, 300, 10, 40, kPlayer0) + box(35, 300, 10, 40, kPlayer1) +
+           boxes(4, 0, 200, 50, 390, 0, kSlider) + box(22.5, 397.5, 5, 5, ""),
+       false},
+      {"62 separators stacked over the drawing", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(62, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
+       true},
+      {"16 separators stacked over the drawing", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
+       false},
+      {"52 thin separators drawn apart", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(52, 200, 7, 880, 2, 15.2, kSep) + box(630, 390, 20, 20, ""),
+       false},
+      {"48 thin rails across the drawing", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(48, 0, 8, 1280, 4, 16.5, kSlider) + box(630, 390, 20, 20, ""),
+       false},
+      {"40 thin sliders on one line", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(40, 0, 400, 1280, 0.001, 0, kSlider) +
+           box(630, 100, 20, 20, ""),
+       false},
+      {"immaterial squares held between two players", 1280, 800, kLevel + kImmaterial + kImmortal,
+       kHeldSquares, false},
+      {"immaterial mortal squares held between two players", 1280, 800,
+       kLevel + kImmaterial + kMortal, kHeldSquares, false},
+      {"immaterial squares held by a drawing's edges", 50, 800, kLevel + kImmaterial + kImmortal,
+       box(0, 0, 10, 800, kPlayer0) + box(40, 0, 10, 800, kPlayer1) + box(22.5, 397.5, 5, 5, ""),
        false},
       {"the smallest squares, immortal, on the widest drawing", W, H, kFast + kSpray + kImmortal,
        two_players(W, H) + box(6397.5, 397.5, 5, 5, ""), false},
@@ -158,22 +198,37 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
     std::string body;
     bool loads;
   } cases[] = {
-      {"a spawn a 160th of the drawing's height wide", 1280, 800,
-       two_players(1280, 800) + box(630, 390, 5, 5, ""), true},
-      {"a spawn a little narrower", 1280, 800, two_players(1280, 800) + box(630, 390, 4.99, 5, ""),
-       false},
+      {"a spawn a millionth of the drawing's height wide", 1280, 800,
+       two_players(1280, 800) + box(630, 390, 0.0008, 0.0008, ""), true},
+      {"a spawn a little narrower", 1280, 800,
+       two_players(1280, 800) + box(630, 390, 0.00079, 0.00079, ""), false},
       {"a drawing 16 times as high as wide", 100, 1600,
        two_players(100, 1600) + box(45, 790, 20, 20, ""), true},
       {"a drawing a little higher", 100, 1601, two_players(100, 1601) + box(45, 790, 20, 20, ""),
        false},
-      // Sliders of up to 16 x 2 cells: 62 of them and two players of 2 x 6 come to a pile
-      // of 32 * (1 + ... + 62) + 12 * (63 + 64) = 64020 cells. A little wider, 17 x 2,
+      // 62 thin sliders drawn apart, 22 x 2 cells each, and two players of 2 x 6 come to a
+      // pile of 44 * (1 + ... + 62) + 12 * (63 + 64) = 87456 cells. A little wider, 23 x 2,
       // they pass the bound.
-      {"62 sliders stacked under the bound", 1280, 800,
-       two_players(1280, 800) + boxes(62, 300, 200, 580, 30, 0, kSlider) + box(630, 390, 20, 20, ""),
+      {"62 thin sliders whose pile is under the bound", 1280, 800,
+       two_players(1280, 800) + boxes(62, 200, 6, 820, 0.001, 12.7, kSlider) +
+           box(630, 390, 20, 20, ""),
        true},
-      {"62 sliders stacked over it", 1280, 800,
-       two_players(1280, 800) + boxes(62, 300, 200, 620, 30, 0, kSlider) + box(630, 390, 20, 20, ""),
+      {"62 thin sliders whose pile is over it", 1280, 800,
+       two_players(1280, 800) + boxes(62, 200, 6, 860, 0.001, 12.7, kSlider) +
+           box(630, 390, 20, 20, ""),
+       false},
+      {"moving boxes covering the drawing a little less than twice", 1280, 800,
+       two_players(1280, 800) + box(0, 0, 1280, 800, kSlider) + box(0, 0, 1280, 780, kSlider) +
+           box(630, 390, 20, 20, ""),
+       true},
+      {"a little more", 1280, 800,
+       two_players(1280, 800) + boxes(2, 0, 0, 1280, 800, 0, kSlider) + box(630, 390, 20, 20, ""),
+       false},
+      {"16 separators on one cell", 1280, 800,
+       two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
+       true},
+      {"17", 1280, 800,
+       two_players(1280, 800) + boxes(17, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
        false},
   };
   for (const auto& c : cases) {

@@ -170,7 +170,8 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
 // (ignored, the value before stays).
 TEST_F(Level, AsManyBoxesAsTheLimitAreTaken) {
   std::string boxes;
-  for (int i = 0; i < level_max_boxes - 2; i++) boxes += rect(300, 100, 20, 20, "kind=\"sep\"");
+  for (int i = 0; i < level_max_boxes - 2; i++)  // one a cell, so they lie no deeper than one
+    boxes += rect(100 + 50 * (i % 12), 20 + 50 * (i / 12), 20, 20, "kind=\"sep\"");
   ASSERT_NE(load(arena(boxes)), nullptr);
   EXPECT_EQ(shapes_of(world(), CT_SEPARATOR).size(), (size_t)level_max_boxes - 2);
 }

@@ -278,8 +278,46 @@ TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
   }
 }
 
-// Whole matches of the built-in levels, with nobody steering, fire nearly every due shot:
-// squares cross the spawn all the time, but seldom come to rest there together.
+// No square is made while a cell it would enter holds world_max_cell_bullets bullets of
+// any kind, as immaterial ones caught between two players would gather there for ever.
+TEST_F(Match, NoShotOntoACrowdedCell) {
+  bullet_period_start = bullet_period_end = 1.0 / 80;
+  struct {
+    const char* what;
+    int bullets;
+    double dx;  // where they stand, from the spawn, in world units
+    bool immaterial, doomed, fires;
+  } cases[] = {
+      {"one fewer than the bound on the spawn", world_max_cell_bullets - 1, 0, true, false, true},
+      {"as many as the bound on the spawn", world_max_cell_bullets, 0, true, false, false},
+      {"as many, material ones", world_max_cell_bullets, 0, false, false, false},
+      {"as many, leaving the world", world_max_cell_bullets, 0, true, true, true},
+      {"as many, on a cell the square does not enter", world_max_cell_bullets, 0.4, true, false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_bullets();
+    immaterial_bullets = c.immaterial;
+    cpRect at = wallsize;
+    at.x += c.dx;
+    // At speed, so that no pile holds the shot back.
+    for (int i = 0; i < c.bullets; i++) {
+      block_info* b = make_block(&spaces[0], li, at, cpv(0, 100), 0, 0xFFFFFFFF);
+      if (c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
+    }
+    immaterial_bullets = 0;
+    vell_automaton m;
+    m.phase = MATCH_PLAY;
+    m.period = 100000;
+    size_t before = bullets();
+    m.tick();
+    EXPECT_EQ(bullets() > before, c.fires);
+  }
+}
+
+// Whole matches of the built-in levels, with nobody steering, fire every due shot: squares
+// cross the spawn all the time, but never come to rest there together, nor crowd a cell.
 TEST_F(Match, TheBuiltInLevelsFireTheirDueShots) {
   for (int mode = 0; mode < 3; mode++) {
     for (bool immortal : {false, true}) {
@@ -314,7 +352,7 @@ TEST_F(Match, TheBuiltInLevelsFireTheirDueShots) {
         }
       }
       ASSERT_GT(due, 300);
-      EXPECT_LE(due - made, due * (immortal ? 2 : 1) / 100) << made << " of " << due;
+      EXPECT_EQ(made, due) << "shots skipped";
     }
   }
 }
