@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "e2e/harness/play_support.h"
+#include "game/level.h"
 #include "game/world.h"
 #include "shell/resource.h"
 
@@ -43,9 +44,8 @@ namespace {
 const double kCapFps = 1000.0 / 13;
 const int kProfiled = 1000;  // the live count perf samples about
 
-// The side of the smallest spawn square the game accepts, on a drawing 800 high: a 160th
-// of its height.
-const double kSmallestSpawnPx = 5;
+// The side of the smallest spawn square the game accepts, on a drawing 800 high.
+const double kSmallestSpawnPx = 800 * level_min_spawn;
 
 // One measurement: fps while the live count goes from `from` to `to`, or at the cap
 // over `to` frames once it has held there for `from`.
@@ -318,18 +318,30 @@ const int kMeasureS = 10;
 // drawing twice over, squares as large as the arena, squares fired straight up into a
 // column through the spawn, players as large as the drawing, many sliders on one line or
 // in one stack, squares of a fraction of a pixel, the smallest square beside the highest
-// pile of boxes the rules allow. Many break the level rules on purpose: those are refused.
+// pile of boxes the rules allow, immaterial squares held between two players or between
+// players on the drawing's edges, sliders jammed in a narrow drawing, thin rails and
+// thin separators across the drawing, rails and separators stacked, small spawns. Many
+// break the level rules on purpose: those are refused.
 std::vector<heavy> heavy_levels() {
   const std::string fast = "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" ";
   const std::string up = "p_aim_period_swing=\"0\" p_aim_period_offset=\"0.5\" p_random_spray=\"0\" ";
+  const std::string level = "p_aim_period_swing=\"0\" p_aim_period_offset=\"0\" p_random_spray=\"0\" ";
+  const std::string immaterial = "p_immaterial_bullets=\"1\" ";
   const std::string p0 = "kind=\"player\" player=\"0\"", p1 = "kind=\"player\" player=\"1\"";
-  const std::string slider = "kind=\"slider\"";
+  const std::string slider = "kind=\"slider\"", sep = "kind=\"sep\"";
   const std::string wide = rect(80, 40, 30, 20, p0) + rect(1490, 40, 30, 20, p1);
   const std::string narrow = rect(100, 340, 30, 120, p0) + rect(1150, 340, 30, 120, p1);
   const double W = 12800, H = 800;  // the long drawing, 16 times as wide as high
   // Players as small as the wide ones.
   const std::string flat = rect(100, 390, 30, 20, p0) + rect(W - 130, 390, 30, 20, p1);
   const double tiny = 1.0 / 512;
+  // n copies of a rectangle, each dy lower than the one before.
+  auto copies = [&](int n, double x, double y, double w, double h, double dy,
+                    const std::string& kind) {
+    std::string out;
+    for (int k = 0; k < n; k++) out += rect(x, y + k * dy, w, h, kind);
+    return out;
+  };
   // 62 sliders, with the two players the most rectangles a level may hold.
   auto sliders = [&](double w, double h, auto y_of) {
     std::string out;
@@ -339,11 +351,16 @@ std::vector<heavy> heavy_levels() {
   auto line = sliders(W, 0.001, [](int) { return 400.0; });
   auto stack = sliders(W, 25.8, [](int) { return 0.0; });
   auto spread = sliders(W, 0.001, [&](int k) { return (k + 1) * H / 63; });
-  // 62 sliders of up to 16 x 2 cells piled on one another beside two players of 2 x 6:
-  // 64020 cells counted as the rules count a pile, near their bound of 65536.
-  std::string pile = rect(64, 320, 25.6, 160, p0) + rect(1190.4, 320, 25.6, 160, p1);
-  for (int k = 0; k < 62; k++) pile += rect(300, 200, 580, 30, slider);
+  // 62 sliders of up to 22 x 2 cells piled on one another beside two players of 2 x 6:
+  // 87456 cells counted as the rules count a pile, near their bound.
+  std::string pile = rect(64, 320, 25.6, 160, p0) + rect(1190.4, 320, 25.6, 160, p1) +
+                     copies(62, 230, 200, 820, 30, 0, slider);
   const double least = kSmallestSpawnPx * H / 800;
+  // Two players as tall as the drawing with a separator beyond each, squares bouncing
+  // between them for ever.
+  const std::string held = rect(615, 0, 10, 800, p0) + rect(655, 0, 10, 800, p1) +
+                           rect(595, 0, 20, 800, sep) + rect(665, 0, 20, 800, sep) +
+                           rect(637.5, 397.5, 5, 5);
   std::vector<heavy> out;
   for (bool immortal : {false, true}) {
     std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
@@ -375,6 +392,28 @@ std::vector<heavy> heavy_levels() {
         rect(0, 0, W, H, p0) + rect(0, 0, W, H, p1) + spread + rect(6390, 390, 20, 20));
     add("least-square-most-pile", 1280, 800, "",
         pile + rect((1280 - least) / 2, (800 - least) / 2, least, least));
+    add("held-squares", 1280, 800, level + immaterial, held);
+    add("edge-held-squares", 50, 800, level + immaterial,
+        rect(0, 0, 10, 800, p0) + rect(40, 0, 10, 800, p1) + rect(22.5, 397.5, 5, 5));
+    add("narrow-jam", 50, 800, "",
+        rect(5, 300, 10, 40, p0) + rect(35, 300, 10, 40, p1) +
+            copies(4, 0, 200, 50, 390, 0, slider) + rect(22.5, 397.5, 5, 5));
+    add("narrow-jam-62", 50, 800, "",
+        rect(5, 300, 10, 40, p0) + rect(35, 300, 10, 40, p1) +
+            copies(62, 0, 200, 50, 399, 0, slider) + rect(22.5, 397.5, 5, 5));
+    add("rails", 1280, 800, "", narrow + copies(48, 0, 8, 1280, 4, 16.5, slider) +
+                                    rect(630, 390, 20, 20));
+    add("rail-stack", 1280, 800, "", narrow + copies(48, 0, 200, 1280, 4, 0, slider) +
+                                         rect(630, 390, 20, 20));
+    add("line-40", 1280, 800, "", narrow + copies(40, 0, 400, 1280, 0.001, 0, slider) +
+                                      rect(630, 100, 20, 20));
+    add("thin-separators", 1280, 800, "", narrow + copies(52, 200, 7, 880, 2, 15.2, sep) +
+                                              rect(630, 390, 20, 20));
+    add("separator-stack", 1280, 800, "", narrow + copies(16, 0, 0, 1280, 800, 0, sep) +
+                                              rect(630, 390, 20, 20));
+    add("spawn-4px", 1280, 800, "", narrow + rect(638, 398, 4, 4));
+    add("spawn-6px-1080", 1920, 1080, "",
+        rect(150, 460, 45, 160, p0) + rect(1725, 460, 45, 160, p1) + rect(957, 537, 6, 6));
   }
   return out;
 }

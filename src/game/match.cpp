@@ -51,6 +51,7 @@ void vell_automaton::shoot() {
   // on a crowded cell crowds it further, at a cost per step that grows with it: such a
   // shot is skipped.
   if (!spaces.empty() && spaces[0].bullets < spaces[0].max_bullets &&
+      cp53SpaceContactCount(spaces[0].space) <= world_max_contacts &&
       !world_spawn_piled(&spaces[0], wallsize, s) && !world_spawn_crowded(&spaces[0], wallsize))
     make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
   next_shot = match_next_shot(frame);

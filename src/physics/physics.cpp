@@ -113,6 +113,7 @@ void cp53SpaceSetGravity(cpSpace* space, cpVect gravity) { cpSpaceSetGravity(spa
 void cp53SpaceSetUserData(cpSpace* space, void* data) { cpSpaceSetUserData(space, data); }
 void* cp53SpaceGetUserData(const cpSpace* space) { return cpSpaceGetUserData(space); }
 void cp53SpaceStep(cpSpace* space, cpFloat dt) { cpSpaceStep(space, dt); }
+int cp53SpaceContactCount(const cpSpace* space) { return space->arbiters->num; }
 void cp53SpaceAddBody(cpSpace* space, cpBody* body) { cpSpaceAddBody(space, body); }
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body) { cpSpaceRemoveBody(space, body); }
 bool cp53SpaceContainsBody(cpSpace* space, cpBody* body) {

@@ -54,6 +54,9 @@ void cp53SpaceSetGravity(cpSpace* space, cpVect gravity);
 void cp53SpaceSetUserData(cpSpace* space, void* data);
 void* cp53SpaceGetUserData(const cpSpace* space);
 void cp53SpaceStep(cpSpace* space, cpFloat dt);
+// The pairs of shapes in contact that the last step solved: each is solved again, at
+// every iteration of every step, while the two touch.
+int cp53SpaceContactCount(const cpSpace* space);
 void cp53SpaceAddBody(cpSpace* space, cpBody* body);
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body);
 bool cp53SpaceContainsBody(cpSpace* space, cpBody* body);
