@@ -85,31 +85,35 @@ class Edges : public game_test {
   }
 };
 
-// Whole matches of the built-in levels, with player 1 steered up and down and resting at
-// both edges: every body follows the path it would follow with the walls alone, to the
-// last bit, at least until player 1's box would pass a side edge of the drawing.
-TEST_F(Edges, BuiltInMatchesFollowThePathsOfTheWallsAlone) {
-  for (int mode = 0; mode < 3; mode++) {
-    for (bool immortal : {false, true}) {
-      write_file("level0.svg", built_in(mode, immortal));
-      for (int seed = 1; seed <= 5; seed++) {
-        std::string name = "level" + std::to_string(mode) + (immortal ? " immortal" : "") +
-                           ", seed " + std::to_string(seed);
-        SCOPED_TRACE(name);
-        int up = 150 + 37 * seed, down = 140 + 23 * seed;
-        match_path ours = play(seed, true, up, down), walls = play(seed, false, up, down);
-        ASSERT_EQ(ours.frames.size(), walls.frames.size());
-        size_t part = 0;
-        while (part < ours.frames.size() && ours.frames[part] == walls.frames[part]) part++;
-        if (part < ours.frames.size())
-          printf("%s: the paths part after step %zu; player 1 passes a side edge after %zu\n",
-                 name.c_str(), part, walls.passes_side);
-        EXPECT_GE(part, std::min(walls.passes_side, ours.frames.size()));
-        EXPECT_EQ(ours.net_catches, 0);
-      }
+// Whole matches of a built-in level, as shipped and immortal, with player 1 steered up and
+// down and resting at both edges: every body follows the path it would follow with the
+// walls alone, to the last bit, at least until player 1's box would pass a side edge of
+// the drawing.
+class BuiltInMatches : public Edges, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAlone) {
+  const int mode = GetParam();
+  for (bool immortal : {false, true}) {
+    write_file("level0.svg", built_in(mode, immortal));
+    for (int seed = 1; seed <= 5; seed++) {
+      std::string name = "level" + std::to_string(mode) + (immortal ? " immortal" : "") +
+                         ", seed " + std::to_string(seed);
+      SCOPED_TRACE(name);
+      int up = 150 + 37 * seed, down = 140 + 23 * seed;
+      match_path ours = play(seed, true, up, down), walls = play(seed, false, up, down);
+      ASSERT_EQ(ours.frames.size(), walls.frames.size());
+      size_t part = 0;
+      while (part < ours.frames.size() && ours.frames[part] == walls.frames[part]) part++;
+      if (part < ours.frames.size())
+        printf("%s: the paths part after step %zu; player 1 passes a side edge after %zu\n",
+               name.c_str(), part, walls.passes_side);
+      EXPECT_GE(part, std::min(walls.passes_side, ours.frames.size()));
+      EXPECT_EQ(ours.net_catches, 0);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, BuiltInMatches, ::testing::Values(0, 1, 2));
 
 // Steered against the top or the bottom for a while, then away: the box leaves at once.
 TEST_F(Edges, ABoxRestingAtAnEdgeLeavesItAsSoonAsItIsSteeredAway) {

@@ -2,6 +2,7 @@
 // its match with the physics index's work bounded in its own terms (the cells each
 // moving shape covers and the shapes that share a cell), and no edge of the drawing
 // ever speeds a box up.
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,17 +79,19 @@ class HeavyLevels : public game_test {
 // On the rules before these, each of these levels played far below the frame rate, or was
 // refused though it is cheap: the physics index took tens of thousands of entries at every
 // step, or hundreds of squares on one cell.
-TEST_F(HeavyLevels, EachIsRefusedOrKeepsThePhysicsIndexBounded) {
+struct heavy_case {
+  const char* name;
+  double W, H;
+  std::string root, body;
+  bool refused;
+};
+
+std::vector<heavy_case> heavy_cases() {
   const double W = 12800, H = 800;
   const std::string spawn20 = box(6390, 100, 20, 20, "");
   std::string thin_spread;
   for (int i = 0; i < 62; i++) thin_spread += box(0, 6 + i * 12.7, W, 0.001, kSlider);
-  struct {
-    const char* name;
-    double W, H;
-    std::string root, body;
-    bool refused;
-  } cases[] = {
+  return {
       {"62 thin sliders stacked on one line", W, H, kFast + kSpray + kMortal,
        two_players(W, H) + boxes(62, 0, 400, W, 0.001, 0, kSlider) + spawn20, true},
       {"62 sliders stacked over the drawing's width", W, H, kFast + kSpray + kImmortal,
@@ -149,46 +152,61 @@ TEST_F(HeavyLevels, EachIsRefusedOrKeepsThePhysicsIndexBounded) {
       {"immaterial squares held by a drawing's edges", 50, 800, kLevel + kImmaterial + kImmortal,
        box(0, 0, 10, 800, kPlayer0) + box(40, 0, 10, 800, kPlayer1) + box(22.5, 397.5, 5, 5, ""),
        false},
+      {"the smallest squares the rules allow", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + box(640, 400, 800 * level_min_spawn, 800 * level_min_spawn, ""),
+       false},
       {"the smallest squares, immortal, on the widest drawing", W, H, kFast + kSpray + kImmortal,
        two_players(W, H) + box(6397.5, 397.5, 5, 5, ""), false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    load(c.W, c.H, c.root, c.body);
-    EXPECT_EQ(refused(), c.refused);
-    if (refused()) continue;
-    spaceinfo* s = &spaces[0];
-    std::vector<double> cells;
-    for (live_info* e : s->lives) {
-      cpBB bb = cp53ShapeGetBB(e->connectors[0].shapes[0]);
-      cells.push_back(world_cells((bb.r - bb.l) / 2, (bb.t - bb.b) / 2));
-    }
-    const double pile = level_pile_cells(cells);
-    EXPECT_LE(pile, level_max_pile_cells);
-    srandom(1);
-    game_halt = false;
-    vell_automaton m;
-    index_load most;
-    int steps = 0;
-    for (int t = 0; t < 81 + kSeconds * 80; t++) {
-      m.tick();
-      world_step(s);
-      steps++;
-      audio_reset();  // the hits queued, which no callback takes here
-      if (t % 20) continue;
-      index_load now = measure_index(s);
-      most.box_cells = std::max(most.box_cells, now.box_cells);
-      most.bullet_cells = std::max(most.bullet_cells, now.bullet_cells);
-      most.most_bullets = std::max(most.most_bullets, now.most_bullets);
-      most.box_pairs = std::max(most.box_pairs, now.box_pairs);
-      ASSERT_LE(s->bullets, s->max_bullets);
-    }
-    EXPECT_EQ(steps, 81 + kSeconds * 80);
-    EXPECT_LE(most.box_cells + most.box_pairs, pile) << "boxes crowd as no pile could";
-    EXPECT_LE(most.bullet_cells, world_max_bullet_cells);
-    EXPECT_LE(most.most_bullets, kSquaresOnACell) << "squares on the most crowded cell";
-  }
 }
+
+class EachHeavyLevel : public HeavyLevels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
+  const heavy_case c = heavy_cases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  load(c.W, c.H, c.root, c.body);
+  EXPECT_EQ(refused(), c.refused);
+  if (refused()) return;
+  spaceinfo* s = &spaces[0];
+  std::vector<double> cells;
+  for (live_info* e : s->lives) {
+    cpBB bb = cp53ShapeGetBB(e->connectors[0].shapes[0]);
+    cells.push_back(world_cells((bb.r - bb.l) / 2, (bb.t - bb.b) / 2));
+  }
+  const double pile = level_pile_cells(cells);
+  EXPECT_LE(pile, level_max_pile_cells);
+  srandom(1);
+  game_halt = false;
+  vell_automaton m;
+  index_load most;
+  int steps = 0;
+  for (int t = 0; t < 81 + kSeconds * 80; t++) {
+    m.tick();
+    world_step(s);
+    steps++;
+    audio_reset();  // the hits queued, which no callback takes here
+    if (t % 20) continue;
+    index_load now = measure_index(s);
+    most.box_cells = std::max(most.box_cells, now.box_cells);
+    most.bullet_cells = std::max(most.bullet_cells, now.bullet_cells);
+    most.most_bullets = std::max(most.most_bullets, now.most_bullets);
+    most.box_pairs = std::max(most.box_pairs, now.box_pairs);
+    ASSERT_LE(s->bullets, s->max_bullets);
+  }
+  EXPECT_EQ(steps, 81 + kSeconds * 80);
+  EXPECT_LE(most.box_cells + most.box_pairs, pile) << "boxes crowd as no pile could";
+  EXPECT_LE(most.bullet_cells, world_max_bullet_cells);
+  EXPECT_LE(most.most_bullets, kSquaresOnACell) << "squares on the most crowded cell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachHeavyLevel, ::testing::Range(0, (int)heavy_cases().size()),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           std::string name;
+                           for (char ch : std::string(heavy_cases()[param.param].name))
+                             name += isalnum((unsigned char)ch) ? ch : '_';
+                           return name;
+                         });
 
 // Levels at the rules' bounds load; just past them they are refused.
 TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
