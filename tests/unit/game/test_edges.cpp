@@ -3,33 +3,13 @@
 // flung through a wall within one step, the net beyond the walls' outer faces.
 #include <math.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "game/match.h"
-#include "shell/resource.h"
 #include "world_support.h"
 
 namespace {
 
 class Edges : public game_test {
  protected:
-  // The built-in level of a mode, its bullets mortal or immortal, as a file here.
-  static std::string built_in(int mode, bool immortal) {
-    char name[16];
-    snprintf(name, sizeof name, "level%d.svg", mode);
-    char path[resource_path_bytes];
-    internalPath(path, name, 0, 0);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string level = text.str();
-    const std::string mortal = "p_immortal_bullets=\"0\"";
-    size_t at = level.find(mortal);
-    if (immortal && at != std::string::npos)
-      level.replace(at, mortal.size(), "p_immortal_bullets=\"1\"");
-    return level;
-  }
   static cpBB box_of(player_info* p) { return cp53ShapeGetBB(p->connectors[0].shapes[0]); }
 
   // The world as the physics alone would hold it: no net, and the edge separators left in
@@ -94,7 +74,9 @@ class BuiltInMatches : public Edges, public ::testing::WithParamInterface<int> {
 TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAlone) {
   const int mode = GetParam();
   for (bool immortal : {false, true}) {
-    write_file("level0.svg", built_in(mode, immortal));
+    std::string level = built_in(mode, immortal);
+    ASSERT_FALSE(level.empty()) << mode;
+    write_file("level0.svg", level);
     for (int seed = 1; seed <= 5; seed++) {
       std::string name = "level" + std::to_string(mode) + (immortal ? " immortal" : "") +
                          ", seed " + std::to_string(seed);
@@ -117,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, BuiltInMatches, ::testing::Values(0, 1, 2));
 
 // Steered against the top or the bottom for a while, then away: the box leaves at once.
 TEST_F(Edges, ABoxRestingAtAnEdgeLeavesItAsSoonAsItIsSteeredAway) {
-  write_file("level0.svg", built_in(0, false));
+  const std::string level = built_in(0, false);
+  ASSERT_FALSE(level.empty());
+  write_file("level0.svg", level);
   for (int edge : {+1, -1}) {
     for (int rest = 1; rest <= 120; rest++) {
       SCOPED_TRACE((edge > 0 ? "top, rested " : "bottom, rested ") + std::to_string(rest));

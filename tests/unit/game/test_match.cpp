@@ -321,19 +321,9 @@ TEST_F(Match, NoShotOntoACrowdedCell) {
 TEST_F(Match, TheBuiltInLevelsFireTheirDueShots) {
   for (int mode = 0; mode < 3; mode++) {
     for (bool immortal : {false, true}) {
-      char name[16];
-      snprintf(name, sizeof name, "level%d.svg", mode);
-      char path[resource_path_bytes];
-      internalPath(path, name, 0, 0);
-      std::ifstream in(path);
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string level = text.str();
-      const std::string mortal = "p_immortal_bullets=\"0\"";
-      size_t at = level.find(mortal);
-      ASSERT_NE(at, std::string::npos) << name;
-      if (immortal) level.replace(at, mortal.size(), "p_immortal_bullets=\"1\"");
-      SCOPED_TRACE(std::string(name) + (immortal ? ", immortal" : ""));
+      std::string level = built_in(mode, immortal);
+      ASSERT_FALSE(level.empty()) << mode;
+      SCOPED_TRACE("level" + std::to_string(mode) + (immortal ? ", immortal" : ""));
       long due = 0, made = 0;
       for (int seed = 1; seed <= 5; seed++) {
         write_file("level0.svg", level);

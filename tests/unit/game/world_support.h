@@ -11,6 +11,7 @@
 #include <math.h>
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "game/player_handler.h"
 #include "game/program.h"
 #include "game/world.h"
+#include "shell/resource.h"
 #include "shell/shell.h"
 #include "common/level_params.h"
 
@@ -95,6 +97,23 @@ class game_test : public ::testing::Test {
   }
   static std::string arena(const std::string& extra = "", const std::string& root = "") {
     return svg("width=\"800\" height=\"600\" " + root, players(extra));
+  }
+  // The text of the built-in level of a mode, its bullets made immortal when asked; empty
+  // when it cannot be read or says nothing of its bullets' lives.
+  static std::string built_in(int mode, bool immortal) {
+    char name[16];
+    snprintf(name, sizeof name, "level%d.svg", mode);
+    char path[resource_path_bytes];
+    internalPath(path, name, 0, 0);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string level = text.str();
+    const std::string mortal = "p_immortal_bullets=\"0\"";
+    size_t at = level.find(mortal);
+    if (at == std::string::npos) return "";
+    if (immortal) level.replace(at, mortal.size(), "p_immortal_bullets=\"1\"");
+    return level;
   }
 };
 
