@@ -89,6 +89,8 @@ TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAlone) {
       if (part < ours.frames.size())
         printf("%s: the paths part after step %zu; player 1 passes a side edge after %zu\n",
                name.c_str(), part, walls.passes_side);
+      else
+        printf("%s: the paths never part in %zu steps\n", name.c_str(), part);
       EXPECT_GE(part, std::min(walls.passes_side, ours.frames.size()));
       EXPECT_EQ(ours.net_catches, 0);
     }
