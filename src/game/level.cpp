@@ -119,6 +119,10 @@ int player_of(const TiXmlElement* e) {
   return n;
 }
 
+bool is_box(const std::string& kind) {
+  return kind == "player" || kind == "slider" || kind == "sep";
+}
+
 // A rectangle in world units that the physics can take: finite, and not shrunk to
 // nothing by the rounding of its bounds.
 bool placeable(const cpRect& r) {
@@ -126,8 +130,10 @@ bool placeable(const cpRect& r) {
          finite_positive(r.hh);
 }
 
-// The rectangles that count, in world units (y up, 2 / H to the unit): those of the
-// root's groups, one level deep. One whose edges overflow on the way is skipped too.
+// The rectangles that count, in world units (y up, 2 / H to the unit), as the game keeps
+// them: those of the root's groups, one level deep. A box whose edges overflow on the
+// way, or whose size rounds to nothing, is skipped too; a spawn rectangle is passed on
+// as it is kept, for the rules to judge.
 template <class F>
 void each_rect(const TiXmlElement* root, double H, F f) {
   const double scale = 2 / H;
@@ -137,7 +143,7 @@ void each_rect(const TiXmlElement* root, double H, F f) {
       double x, y, w, h;
       if (!read_rect(e, &x, &y, &w, &h)) continue;
       cpRect r = cpbounds(cpv(x, H - y), cpv(x + w, H - y - h)).scale(cpv(scale, scale));
-      if (placeable(r)) f(e, r);
+      if (placeable(r) || !is_box(kind_of(e))) f(e, r);
     }
 }
 
@@ -152,6 +158,16 @@ void fit_view(level_idiom* level, double ratio) {
   level->clamp_axes = 0;
   double fit = (1 / aspect) / ratio;
   level->zoom = fit < 1 - 1e-9 ? fit : 1.0;
+}
+// The moving boxes' areas summed, over the drawing's.
+double level_cover(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+  double cover = 0;
+  for (const cpRect& r : boxes) cover += r.hw * r.hh / (drawing.hw * drawing.hh);
+  return cover;
+}
+
+bool solid(const cpRect& r) {
+  return 2 * r.hw >= level_solid_side && 2 * r.hh >= level_solid_side;
 }
 }  // namespace
 
@@ -177,9 +193,10 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   // and every shape that shares it, at every step: boxes stay within the drawing, the
   // drawing at most level_max_ratio times as wide as high or as high as wide, a bullet
   // (a square as wide as the spawn rectangle) no taller than the arena, the moving boxes'
-  // cells are bounded as if they were all piled on one another (level_max_pile_cells),
-  // they have room to lie apart (level_max_cover), and the separators, which stay where
-  // they are drawn, lie few deep on any cell (level_max_sep_depth).
+  // cells are bounded as if they were piled as tightly as they can be
+  // (level_max_pile_cells), they have room to lie apart (level_max_cover), and the
+  // separators, which stay where they are drawn, lie few deep over the drawing as a
+  // whole (level_max_sep_depth).
   // Sums such as x + w are rounded, so a box written flush with an edge may come out a few
   // ulps beyond it: the edges give a little, in proportion to the drawing's size.
   const double give_w = W * level_edge_give, give_h = H * level_edge_give;
@@ -193,26 +210,23 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
     read_rect(e, &x, &y, &w, &h);
     bool in_drawing = x >= -give_w && y >= -give_h && x + w <= W + give_w && y + h <= H + give_h;
     if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
-    if (kind == "player" || kind == "slider" || kind == "sep") {
+    if (is_box(kind)) {
       boxes++;
       (kind == "sep" ? seps : moving).push_back(r);
       inside = inside && in_drawing;
     } else {
       has_spawn = true;  // the last one is the spawn
-      spawn_fits = in_drawing && w <= H + give_h && w >= H * level_min_spawn;
+      // As the game keeps it: a spawn whose size rounds to nothing makes no squares.
+      spawn_fits = in_drawing && w <= H + give_h && w >= H * level_min_spawn && placeable(r);
     }
   });
   if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
       boxes > (size_t)level_max_boxes || W / H > level_max_ratio || H / W > level_max_ratio)
     return nullptr;
-  std::vector<double> cells;
-  double cover = 0;  // in drawings' areas
-  for (const cpRect& r : moving) {
-    cells.push_back(world_cells(r.hw, r.hh));
-    cover += r.hw * r.hh / (W / H);  // 4 hw hh of the drawing's 4 W / H, in world units
-  }
-  if (!(level_pile_cells(cells) <= level_max_pile_cells) || !(cover <= level_max_cover) ||
-      level_cell_depth(seps) > level_max_sep_depth)
+  const cpRect drawing = {W / H, 1, W / H, 1};
+  if (!(level_pile_cells(moving, drawing) <= level_max_pile_cells) ||
+      !(level_cover(moving, drawing) <= level_max_cover) ||
+      !(level_sep_depth(seps, drawing) <= level_max_sep_depth))
     return nullptr;
 
   level_idiom* level = new level_idiom;
@@ -239,31 +253,44 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   return level;
 }
 
-double level_pile_cells(std::vector<double> cells) {
-  std::sort(cells.begin(), cells.end(), std::greater<double>());
-  double sum = 0;
-  for (size_t i = 0; i < cells.size(); i++) sum += cells[i] * (i + 1);
+double level_solid_per_cell(double side, size_t n, double cover) {
+  // Shrunk by half the overlap on each side, solid boxes lie apart, each at least
+  // d = side - level_box_overlap across, and each meeting a cell grown by that half on
+  // every side: within a square of c + overlap + 2 d around the cell each keeps a d x d
+  // corner of its own, so at most (2 + (c + overlap) / d)^2 of them fit. Boxes jammed
+  // with no room to lie apart overlap deeper, about as many more as they cover the
+  // drawing.
+  const double d = side - level_box_overlap;
+  const double apart = floor(pow(2 + (world_cell + level_box_overlap) / d, 2));
+  return std::min((double)n, apart + ceil(cover));
+}
+
+double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+  std::vector<double> thin;
+  double solid_cells = 0, side = INFINITY;
+  size_t solids = 0;
+  for (const cpRect& r : boxes) {
+    double cells = world_cells(r.hw, r.hh);
+    if (!solid(r)) {
+      thin.push_back(cells);
+      continue;
+    }
+    solids++;
+    solid_cells += cells;
+    side = std::min(side, 2 * std::min(r.hw, r.hh));
+  }
+  const double per_cell =
+      solids ? level_solid_per_cell(side, solids, level_cover(boxes, drawing)) : 0;
+  std::sort(thin.begin(), thin.end(), std::greater<double>());
+  double sum = solid_cells * (1 + (per_cell - 1) / 2);  // each pair once
+  for (size_t i = 0; i < thin.size(); i++) sum += thin[i] * (i + 1 + per_cell);
   return sum;
 }
 
-int level_cell_depth(const std::vector<cpRect>& boxes) {
-  // Cells as the index numbers them; the rectangles lie within a drawing of at most a few
-  // hundred cells a side, so a count for each cell is small.
-  if (boxes.empty()) return 0;
-  auto cell = [](double v) { return (long)floor(v / world_cell); };
-  long l = LONG_MAX, b = LONG_MAX, r = LONG_MIN, t = LONG_MIN;
-  for (const cpRect& x : boxes) {
-    l = std::min(l, cell(x.x - x.hw)), r = std::max(r, cell(x.x + x.hw));
-    b = std::min(b, cell(x.y - x.hh)), t = std::max(t, cell(x.y + x.hh));
-  }
-  const long w = r - l + 1;
-  std::vector<int> depth((size_t)(w * (t - b + 1)), 0);
-  int most = 0;
-  for (const cpRect& x : boxes)
-    for (long j = cell(x.y - x.hh); j <= cell(x.y + x.hh); j++)
-      for (long i = cell(x.x - x.hw); i <= cell(x.x + x.hw); i++)
-        most = std::max(most, ++depth[(size_t)((j - b) * w + (i - l))]);
-  return most;
+double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing) {
+  double cells = 0;
+  for (const cpRect& r : seps) cells += world_cells(r.hw, r.hh);
+  return cells / world_cells(drawing.hw, drawing.hh);
 }
 
 static void build_walls(spaceinfo& w) {

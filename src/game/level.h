@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world.h"
 #include "render/rect.h"
 
 struct spaceinfo;
@@ -61,15 +62,24 @@ const double level_max_ratio = 16;
 // one another as tightly as they can be: level_pile_cells, which counts a cell once for
 // each box on it, and once more for each pair of boxes that share it, as the physics
 // index does at every step. Players can herd boxes together, so the pile is reckoned
-// for all of them, wherever they are drawn.
+// wherever the boxes are drawn.
 const double level_max_pile_cells = 90000;
+// Two moving boxes pressed together overlap by up to the physics' collision slop before
+// it pushes them apart, and a little more where a player presses on: twice the slop.
+// Boxes at least a cell wider and higher than that (solid boxes) so cannot lie on one
+// another, and only a few of them can meet any one cell; thinner ones can pile wholly.
+const double level_box_overlap = 2 * world_slop;
+const double level_solid_side = level_box_overlap + world_cell;
 // How many times over the moving boxes may cover the drawing, their areas summed: boxes
 // with no room to lie apart stay jammed on one another for good, each pair a contact the
 // physics solves again at every step, with the bullets squeezed in among them.
 const double level_max_cover = 2;
-// The most separators that may cover one cell: they never move, but every moving shape
-// on the cell, bullets included, is tested against each of them at every step.
-const int level_max_sep_depth = 16;
+// How deep the separators may lie over the drawing, on average over its cells: they never
+// move, but every moving shape, bullets included, is tested against each separator on
+// each cell it visits, at every step, and moving shapes go all over the drawing. So a
+// shape drawn as a stack of overlapping separators costs little where it covers a small
+// part of the drawing, while 17 separators as large as the drawing are too many.
+const double level_max_sep_depth = 16;
 // The narrowest spawn rectangle, as a fraction of the drawing's height, so that a bullet
 // stays a square the physics can measure wherever it is. How many bullets crowd on a
 // cell is bounded when they are made (world_spawn_crowded), whatever their size.
@@ -78,12 +88,20 @@ const double level_min_spawn = 1e-6;
 // and still lie within it: the rounding of a sum such as x + width.
 const double level_edge_give = 1e-9;
 
-// The cells of boxes covering cells[i] each when piled: sorted from the largest, the
-// first box's cells count once, the second's twice, and so on, since a box on a pile of
-// k others meets each of them in each cell it shares with them.
-double level_pile_cells(std::vector<double> cells);
-// The most of the rectangles that cover one cell of the physics index.
-int level_cell_depth(const std::vector<cpRect>& boxes);
+// The cells the moving boxes r (world units) cover, counted as the physics index meets
+// them when they are piled as tightly as they can be. Thin boxes can lie wholly on one
+// another: sorted from the largest, the first one's cells count once, the second's twice,
+// and so on, since a box on a pile of k others meets each of them in each cell it shares
+// with them; each also meets the few solid boxes that can reach its cells. Solid boxes lie
+// side by side, so each of their cells meets only those few (level_solid_per_cell).
+// drawing: the drawing's area in world units.
+double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing);
+// The most solid boxes whose shapes can meet one cell, among boxes no narrower or lower
+// than side (world units), when n of them are jammed into a drawing they cover `cover`
+// times over.
+double level_solid_per_cell(double side, size_t n, double cover);
+// The separators' cells over the drawing's: how deep they lie on an average cell.
+double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing);
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
@@ -91,10 +109,11 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // file cannot be read or is no usable level: no "svg" root of positive size, or one more
 // than level_max_ratio times as wide as high or as high as wide, or not both players and
 // a spawn rectangle of finite, positive size, a box or the spawn rectangle beyond the
-// drawing, a spawn rectangle wider than the drawing is high or narrower than
-// level_min_spawn of it, more than level_max_boxes boxes, moving boxes whose
+// drawing, a spawn rectangle wider than the drawing is high, narrower than
+// level_min_spawn of it or whose width rounds to nothing where the game keeps it (the
+// last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving boxes whose
 // level_pile_cells pass level_max_pile_cells or that cover the drawing more than
-// level_max_cover times over, or separators deeper on a cell than
+// level_max_cover times over, or separators whose level_sep_depth passes
 // level_max_sep_depth (then nothing of it has been applied). A parameter beyond what
 // the match can carry is ignored: a duration that is not positive or longer than
 // level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose

@@ -95,6 +95,9 @@ struct spaceinfo {
 // The physics indexes shapes in square cells of this side (a level is 2 units high), and
 // at every step visits each cell a moving shape covers.
 const double world_cell = 0.1;
+// How far the physics lets two touching shapes overlap before it pushes them apart: its
+// collision slop, the library's default, which the game keeps.
+const double world_slop = 0.1;
 // The most cells a box of half-extents hw and hh can cover, wherever it stands.
 double world_cells(double hw, double hh);
 

@@ -36,9 +36,41 @@ std::string boxes(int n, double x, double y, double w, double h, double dy, cons
 }
 
 const char* const kSlider = "kind=\"slider\"";
+const char* const kSep = "kind=\"sep\"";
+
+// In each lane of a drawing of W x H, a staircase of 20 separators standing on the floor,
+// each a step higher and narrower than the one below.
+std::string stairs(double W, double H) {
+  std::string out;
+  for (int lane = 0; lane < 2; lane++)
+    for (int i = 0; i < 20; i++) {
+      double w = W * 0.3 - i * W * 0.012, h = (i + 1) * H * 0.02;
+      out += box(lane ? W * 0.55 + i * W * 0.012 : W * 0.15, H - h, w, h, kSep);
+    }
+  return out;
+}
+
+// A round bump of radius r standing on the floor at (x, floor), drawn as 18 centred
+// rectangles.
+std::string bump(double x, double floor, double r) {
+  std::string out;
+  for (int i = 0; i < 18; i++) {
+    double a = (i + 0.5) * M_PI / 36, hw = r * cos(a), h = r * sin(a);
+    out += box(x - hw, floor - h, 2 * hw, h, kSep);
+  }
+  return out;
+}
+
+// n sliders of w x h in rows of a grid `columns` wide from (x, y), dx and dy apart.
+std::string grid(int n, int columns, double x, double y, double w, double h, double dx,
+                 double dy) {
+  std::string out;
+  for (int k = 0; k < n; k++)
+    out += box(x + k % columns * dx, y + k / columns * dy, w, h, kSlider);
+  return out;
+}
 const char* const kPlayer0 = "kind=\"player\" player=\"0\"";
 const char* const kPlayer1 = "kind=\"player\" player=\"1\"";
-const char* const kSep = "kind=\"sep\"";
 
 // Every parameter a case relies on, since a level keeps what the one before it set.
 const std::string kEveryStep =
@@ -64,6 +96,7 @@ const int kSeconds = 15;  // of play, for each level
 // No square is made on a cell that holds world_max_cell_bullets; those made on one may
 // spread over the cell beside it, and back.
 const int kSquaresOnACell = 2 * world_max_cell_bullets;
+const long kSepVisits = (long)(level_max_sep_depth * world_max_bullet_cells);
 
 class HeavyLevels : public game_test {
  protected:
@@ -161,10 +194,48 @@ std::vector<heavy_case> heavy_cases() {
        false},
       {"the smallest squares, immortal, on the widest drawing", W, H, kFast + kSpray + kImmortal,
        two_players(W, H) + box(6397.5, 397.5, 5, 5, ""), false},
+      {"a staircase of 20 floor bars in each lane", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + stairs(1280, 800) + box(630, 390, 20, 20, ""), false},
+      {"a bump of 18 rectangles in each lane", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + bump(320, 800, 150) + bump(960, 800, 150) +
+           box(630, 390, 20, 20, ""),
+       false},
+      {"32 separators on a small spot", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(32, 600, 360, 60, 60, 1, kSep) + box(630, 100, 20, 20, ""),
+       false},
+      {"thin separators stacked in 3 bands", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(20, 0, 150, 1280, 2, 1, kSep) +
+           boxes(20, 0, 400, 1280, 2, 1, kSep) + boxes(20, 0, 650, 1280, 2, 1, kSep) +
+           box(630, 300, 20, 20, ""),
+       false},
+      {"62 separators in a column through the spawn, squares fired up it", 1280, 800,
+       kFast + kUp + kImmortal,
+       two_players(1280, 800) + boxes(62, 630, 0, 20, 800, 0, kSep) + box(630, 390, 20, 20, ""),
+       false},
+      {"62 separators in a column through the spawn, squares of 4 pixels fired up it", 1280,
+       800, kFast + kUp + kImmortal,
+       two_players(1280, 800) + boxes(62, 630, 0, 20, 800, 0, kSep) + box(638, 398, 4, 4, ""),
+       false},
+      {"60 crates on a floor twice as wide", 2560, 800, kFast + kSpray + kImmortal,
+       two_players(2560, 800) + grid(60, 11, 185, 0, 200, 200, 200, 120) +
+           box(1270, 10, 20, 20, ""),
+       false},
+      {"62 crates side by side", 2560, 800, kFast + kSpray + kImmortal,
+       two_players(2560, 800) + grid(62, 16, 256, 144, 128, 128, 128, 128) +
+           box(1270, 10, 20, 20, ""),
+       false},
   };
 }
 
 class EachHeavyLevel : public HeavyLevels, public ::testing::WithParamInterface<int> {};
+
+// Both players steer up and down as their controllers would, out of step with each other,
+// herding what lies in their way and resting against the edges.
+void steer(spaceinfo* s, int t) {
+  const int period[2] = {230, 170};
+  for (int i = 0; i < 2; i++)
+    s->players[i]->target = cpv(0, (t + 60 * i) % period[i] < period[i] / 2 ? 1.5 : -1.5);
+}
 
 TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   const heavy_case c = heavy_cases()[GetParam()];
@@ -173,12 +244,12 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   EXPECT_EQ(refused(), c.refused);
   if (refused()) return;
   spaceinfo* s = &spaces[0];
-  std::vector<double> cells;
+  std::vector<cpRect> boxes;
   for (live_info* e : s->lives) {
     cpBB bb = cp53ShapeGetBB(e->connectors[0].shapes[0]);
-    cells.push_back(world_cells((bb.r - bb.l) / 2, (bb.t - bb.b) / 2));
+    boxes.push_back(cpbounds(cpv(bb.l, bb.b), cpv(bb.r, bb.t)));
   }
-  const double pile = level_pile_cells(cells);
+  const double pile = level_pile_cells(boxes, li->level_bounds);
   EXPECT_LE(pile, level_max_pile_cells);
   srandom(1);
   game_halt = false;
@@ -186,6 +257,7 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   index_load most;
   int steps = 0;
   for (int t = 0; t < 81 + kSeconds * 80; t++) {
+    steer(s, t);
     m.tick();
     world_step(s);
     steps++;
@@ -196,12 +268,19 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
     most.bullet_cells = std::max(most.bullet_cells, now.bullet_cells);
     most.most_bullets = std::max(most.most_bullets, now.most_bullets);
     most.box_pairs = std::max(most.box_pairs, now.box_pairs);
+    most.sep_visits = std::max(most.sep_visits, now.sep_visits);
     ASSERT_LE(s->bullets, s->max_bullets);
   }
+  printf("%s: pile %.0f, boxes %ld + pairs %ld, bullets' cells %ld, on a cell %d, separators "
+         "met %ld\n", c.name, pile, most.box_cells, most.box_pairs, most.bullet_cells,
+         most.most_bullets, most.sep_visits);
   EXPECT_EQ(steps, 81 + kSeconds * 80);
   EXPECT_LE(most.box_cells + most.box_pairs, pile) << "boxes crowd as no pile could";
   EXPECT_LE(most.bullet_cells, world_max_bullet_cells);
   EXPECT_LE(most.most_bullets, kSquaresOnACell) << "squares on the most crowded cell";
+  // As many as the separators would meet at the rules' bound, as large as the drawing,
+  // with the arena full of bullets.
+  EXPECT_LE(most.sep_visits, kSepVisits) << "separators met by moving shapes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EachHeavyLevel, ::testing::Range(0, (int)heavy_cases().size()),
@@ -246,18 +325,55 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
       {"a little more", 1280, 800,
        two_players(1280, 800) + boxes(2, 0, 0, 1280, 800, 0, kSlider) + box(630, 390, 20, 20, ""),
        false},
-      {"16 separators on one cell", 1280, 800,
+      // 60 crates of 5 x 5 cells, solid, and two thin players of 1 x 4 beside them: at most
+      // (2 + 3 / 3)^2 + 2 = 11 solid boxes can meet a cell, so the pile is
+      // 60 * 49 * (1 + 10 / 2) + 18 * (1 + 11) + 18 * (2 + 11) = 18090 cells.
+      {"60 solid crates drawn apart", 2560, 800,
+       two_players(2560, 800) + grid(60, 11, 185, 0, 200, 200, 200, 120) +
+           box(1270, 10, 20, 20, ""),
+       true},
+      // Long crates of 11 x 3 cells, just high enough to be solid: at most 24 + 2 of them
+      // meet a cell, a pile of 60 * 65 * (1 + 25 / 2) + 18 * 27 + 18 * 28 = 53640 cells.
+      {"60 long crates just high enough not to pile", 2560, 800,
+       two_players(2560, 800) + grid(60, 5, 185, 0, 440, 121, 440, 12) +
+           box(1270, 780, 20, 20, ""),
+       true},
+      // A little lower, they can lie wholly on one another: 52 * (1 + ... + 60) cells and
+      // more.
+      {"a little lower", 2560, 800,
+       two_players(2560, 800) + grid(60, 5, 185, 0, 440, 119, 440, 12) +
+           box(1270, 780, 20, 20, ""),
+       false},
+      {"separators as large as the drawing, 16 deep", 1280, 800,
        two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
        true},
-      {"17", 1280, 800,
+      {"17 deep", 1280, 800,
        two_players(1280, 800) + boxes(17, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
        false},
+      {"62 separators on a small spot", 1280, 800,
+       two_players(1280, 800) + boxes(62, 600, 360, 60, 60, 0, kSep) + box(630, 100, 20, 20, ""),
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     load(c.W, c.H, kFast + kSpray + kMortal, c.body);
     EXPECT_EQ(!refused(), c.loads);
   }
+  // The solid boxes' bound rests on the physics' own slop.
+  EXPECT_FLOAT_EQ(cpSpaceGetCollisionSlop(spaces[0].space), world_slop);
+  // A spawn a millionth of the drawing's height wide, far from the origin, can round to
+  // nothing where the game keeps it: the level is refused rather than played with the
+  // spawn rectangle before it.
+  load(16400, 1025, kFast + kSpray + kMortal,
+       two_players(16400, 1025) + box(8190, 500, 20, 20, "") +
+           box(16389.9995, 500, 1025 * level_min_spawn, 1025 * level_min_spawn, ""));
+  EXPECT_TRUE(refused());
+  load(16400, 1025, kFast + kSpray + kMortal,
+       two_players(16400, 1025) + box(8190, 500, 20, 20, "") +
+           box(10, 500, 1025 * level_min_spawn, 1025 * level_min_spawn, ""));
+  EXPECT_FALSE(refused()) << "near the origin it keeps its size";
+  EXPECT_GT(wallsize.hw, 0);
+  EXPECT_LT(wallsize.hw, 1e-5);
 }
 
 double speed_of(cpBody* body) {

@@ -140,30 +140,43 @@ struct index_load {
   long box_cells = 0, bullet_cells = 0;  // entries of moving boxes and of bullets
   int most_boxes = 0, most_bullets = 0;  // on the most crowded cell, of each
   long box_pairs = 0;                    // pairs of boxes on one cell, over every cell
+  long sep_visits = 0;  // separators on the cells of moving shapes, over every entry
 };
 
 inline index_load measure_index(spaceinfo* s) {
   struct count {
     std::map<std::pair<long, long>, std::pair<int, int>> cells;  // boxes, bullets
+    std::map<std::pair<long, long>, int> seps;                   // separators on a cell
+    bool moving;  // this pass counts the moving shapes, the last the separators
     index_load load;
   } c;
-  cp53SpaceEachShape(
-      s->space,
-      [](cpShape* shape, void* data) {
-        count* into = (count*)data;
-        if (cp53BodyIsStatic(cp53ShapeGetBody(shape))) return;
-        bool bullet = cp53ShapeGetCollisionType(shape) == CT_BULLET;
-        cpBB bb = cp53ShapeGetBB(shape);
-        long l = (long)floor(bb.l / world_cell), r = (long)floor(bb.r / world_cell);
-        long b = (long)floor(bb.b / world_cell), t = (long)floor(bb.t / world_cell);
-        (bullet ? into->load.bullet_cells : into->load.box_cells) += (r - l + 1) * (t - b + 1);
-        for (long i = l; i <= r; i++)
-          for (long j = b; j <= t; j++) {
-            std::pair<int, int>& n = into->cells[{i, j}];
-            (bullet ? n.second : n.first)++;
-          }
-      },
-      &c);
+  auto each = [](cpShape* shape, void* data) {
+    count* into = (count*)data;
+    bool sep = cp53ShapeGetCollisionType(shape) == CT_SEPARATOR;
+    if (into->moving == cp53BodyIsStatic(cp53ShapeGetBody(shape)) || (!into->moving && !sep))
+      return;
+    bool bullet = cp53ShapeGetCollisionType(shape) == CT_BULLET;
+    cpBB bb = cp53ShapeGetBB(shape);
+    long l = (long)floor(bb.l / world_cell), r = (long)floor(bb.r / world_cell);
+    long b = (long)floor(bb.b / world_cell), t = (long)floor(bb.t / world_cell);
+    if (into->moving)
+      (bullet ? into->load.bullet_cells : into->load.box_cells) += (r - l + 1) * (t - b + 1);
+    for (long i = l; i <= r; i++)
+      for (long j = b; j <= t; j++) {
+        if (!into->moving) {
+          into->seps[{i, j}]++;
+          continue;
+        }
+        std::pair<int, int>& n = into->cells[{i, j}];
+        (bullet ? n.second : n.first)++;
+        auto on = into->seps.find({i, j});
+        if (on != into->seps.end()) into->load.sep_visits += on->second;
+      }
+  };
+  c.moving = false;
+  cp53SpaceEachShape(s->space, each, &c);
+  c.moving = true;
+  cp53SpaceEachShape(s->space, each, &c);
   for (const auto& cell : c.cells) {
     int boxes = cell.second.first, bullets = cell.second.second;
     c.load.most_boxes = std::max(c.load.most_boxes, boxes);
