@@ -136,8 +136,8 @@ bool net_catch(double* p, double* v, double* f, double net_lo, double net_hi, do
   return true;
 }
 
-// The walls (and, at the sides, the edge separators) hold players and sliders by contact.
-// A box flung so fast that it crosses a wall within one step is beyond their reach, and
+// The walls hold players and sliders by contact, and at the sides the edge separators stop
+// the players (sliders pass them, on to the walls). A box flung so fast that it crosses a wall within one step is beyond their reach, and
 // the physics index cannot follow it far out: once its centre passes the walls' outer
 // faces it is put back inside the drawing. Nothing in ordinary play comes near.
 void box_position(cpBody* body, cpFloat dt) {

@@ -108,9 +108,9 @@ const int world_max_bullets = 1500;
 const double world_max_bullet_cells = 6000;
 // How many bullets made from the spawn rectangle r a world may hold.
 int world_bullet_cap(cpRect r);
-// Nor does it fire while the last physics step solved more than this many contacts: squares
-// packed among boxes, or pressed together, touch several others each, and the solver
-// works through every contact many times a step.
+// Nor does it fire while the last physics step solved more than this many contacts, pairs
+// of shapes in contact: squares packed among boxes, or pressed together, touch several
+// others each, and the solver works through every pair many times a step.
 const int world_max_contacts = 1024;
 
 extern std::vector<spaceinfo> spaces;
