@@ -253,34 +253,36 @@ level_idiom* load_svg(std::string path, spaceinfo* s) {
   return level;
 }
 
-double level_solid_per_cell(double side, size_t n, double cover) {
+double level_solid_per_cell(std::vector<double> sides, double cover) {
   // Shrunk by half the overlap on each side, solid boxes lie apart, each at least
   // d = side - level_box_overlap across, and each meeting a cell grown by that half on
   // every side: within a square of c + overlap + 2 d around the cell each keeps a d x d
-  // corner of its own, so at most (2 + (c + overlap) / d)^2 of them fit. Boxes jammed
-  // with no room to lie apart overlap deeper, about as many more as they cover the
-  // drawing.
-  const double d = side - level_box_overlap;
-  const double apart = floor(pow(2 + (world_cell + level_box_overlap) / d, 2));
-  return std::min((double)n, apart + ceil(cover));
+  // corner of its own, so at most (2 + (c + overlap) / d)^2 of those so wide fit, beside
+  // however many narrower ones there are. Boxes jammed with no room to lie apart overlap
+  // deeper, about as many more as they cover the drawing.
+  std::sort(sides.begin(), sides.end());
+  double most = (double)sides.size();
+  for (size_t k = 0; k < sides.size(); k++) {
+    const double d = sides[k] - level_box_overlap;
+    most = std::min(most, k + floor(pow(2 + (world_cell + level_box_overlap) / d, 2)) +
+                              ceil(cover));
+  }
+  return most;
 }
 
 double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
-  std::vector<double> thin;
-  double solid_cells = 0, side = INFINITY;
-  size_t solids = 0;
+  std::vector<double> thin, sides;
+  double solid_cells = 0;
   for (const cpRect& r : boxes) {
     double cells = world_cells(r.hw, r.hh);
     if (!solid(r)) {
       thin.push_back(cells);
       continue;
     }
-    solids++;
     solid_cells += cells;
-    side = std::min(side, 2 * std::min(r.hw, r.hh));
+    sides.push_back(2 * std::min(r.hw, r.hh));
   }
-  const double per_cell =
-      solids ? level_solid_per_cell(side, solids, level_cover(boxes, drawing)) : 0;
+  const double per_cell = level_solid_per_cell(sides, level_cover(boxes, drawing));
   std::sort(thin.begin(), thin.end(), std::greater<double>());
   double sum = solid_cells * (1 + (per_cell - 1) / 2);  // each pair once
   for (size_t i = 0; i < thin.size(); i++) sum += thin[i] * (i + 1 + per_cell);

@@ -96,10 +96,10 @@ const double level_edge_give = 1e-9;
 // side by side, so each of their cells meets only those few (level_solid_per_cell).
 // drawing: the drawing's area in world units.
 double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing);
-// The most solid boxes whose shapes can meet one cell, among boxes no narrower or lower
-// than side (world units), when n of them are jammed into a drawing they cover `cover`
-// times over.
-double level_solid_per_cell(double side, size_t n, double cover);
+// The most solid boxes whose shapes can meet one cell, for boxes whose narrower sides are
+// `sides` (world units), when they are jammed into a drawing that all the moving boxes
+// cover `cover` times over; 0 without any.
+double level_solid_per_cell(std::vector<double> sides, double cover);
 // The separators' cells over the drawing's: how deep they lie on an average cell.
 double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing);
 

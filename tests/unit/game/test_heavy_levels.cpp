@@ -220,6 +220,9 @@ std::vector<heavy_case> heavy_cases() {
        two_players(2560, 800) + grid(60, 11, 185, 0, 200, 200, 200, 120) +
            box(1270, 10, 20, 20, ""),
        false},
+      {"62 crates jammed on the widest drawing", W, H, kFast + kSpray + kImmortal,
+       two_players(W, H) + grid(62, 21, 300, 0, 560, 560, 580, 120) + box(6390, 700, 20, 20, ""),
+       false},
       {"62 crates side by side", 2560, 800, kFast + kSpray + kImmortal,
        two_players(2560, 800) + grid(62, 16, 256, 144, 128, 128, 128, 128) +
            box(1270, 10, 20, 20, ""),
