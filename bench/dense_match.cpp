@@ -20,7 +20,7 @@
 // match clock tells, and counts as refused. For a level without separators the report
 // also gives the most squares live at once, from the same log of swaps.
 // VELL_BENCH_LEVELS plays only some of them: pieces of their names, by commas
-// ("rails,line-40/i").
+// ("stairs,crawl-1500/i").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <math.h>
@@ -329,7 +329,12 @@ const int kMeasureS = 10;
 // in one stack, squares of a fraction of a pixel, the smallest square beside the highest
 // pile of boxes the rules allow, immaterial squares held between two players or between
 // players on the drawing's edges, sliders jammed in a narrow drawing, thin rails and
-// thin separators across the drawing, rails and separators stacked, small spawns. Many
+// thin separators across the drawing, rails and separators stacked, small spawns;
+// separators drawn as a staircase or a round bump on the floor of each player's lane
+// (20 and 18 of them on one cell), 32 on one spot, three bands of 20 thin ones across
+// the drawing, 62 as large as the drawing stacked; 60 crates of 200 x 200 over a drawing
+// of 2560 x 800, and 62 of 100 x 100 herded into one block; the smallest squares the
+// rules allow crawling from the spawn of the long drawing, one more on every frame. Many
 // break the level rules on purpose: those are refused.
 std::vector<heavy> heavy_levels() {
   const std::string fast = "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" ";
@@ -370,6 +375,39 @@ std::vector<heavy> heavy_levels() {
   const std::string held = rect(615, 0, 10, 800, p0) + rect(655, 0, 10, 800, p1) +
                            rect(595, 0, 20, 800, sep) + rect(665, 0, 20, 800, sep) +
                            rect(637.5, 397.5, 5, 5);
+  // In each player's lane of the first arena (between the player and the middle), on the
+  // floor: a staircase of 20 separators, each a step higher and narrower than the one
+  // below, so that the cells under the top step lie under all 20; and a round bump of 18
+  // separators centred on the lane, the wide flat one first.
+  std::string stairs, bump;
+  for (int k = 0; k < 20; k++) {
+    double w = 480 - 22 * k, h = 20 * (k + 1);
+    stairs += rect(140, 800 - h, w, h, sep) + rect(1140 - w, 800 - h, w, h, sep);
+  }
+  for (int k = 0; k < 18; k++) {
+    double a = (k + 0.5) * M_PI / 36, hw = 200 * cos(a), h = 200 * sin(a);
+    for (double centre : {385.0, 895.0}) bump += rect(centre - hw, 800 - h, 2 * hw, h, sep);
+  }
+  // 32 separators of 60 x 60 on one spot just above the spawn, each 2 px on from the last.
+  std::string spot;
+  for (int k = 0; k < 32; k++) spot += rect(560 + 2 * k, 250 + 2 * k, 60, 60, sep);
+  // Three bands of 20 separators 2 px high across the drawing, 3 px apart, clear of the
+  // players where they are drawn: they steer between the second and the third, into both.
+  std::string bands;
+  for (double top : {60.0, 220.0, 600.0}) bands += copies(20, 0, top, 1280, 2, 3, sep);
+  // Two small players near the walls of a drawing of 2560 x 800.
+  const double W2 = 2560;
+  const std::string small = rect(20, 370, 20, 60, p0) + rect(W2 - 40, 370, 20, 60, p1);
+  // 60 crates of 200 x 200 cover 1.17 of the drawing: they cannot lie apart. They are drawn
+  // as evenly as they can be, 15 to a row 160 apart across the players' lanes, 4 rows.
+  std::string crates;
+  for (int k = 0; k < 60; k++)
+    crates += rect(60 + 160 * (k % 15), 200 * (k / 15), 200, 200, slider);
+  // 62 sliders of 100 x 100 touching in one block of 8 x 8 beside the spawn, as if herded
+  // there, its two corners nearer the spawn empty.
+  std::string herded;
+  for (int k = 0; k < 64; k++)
+    if (k != 0 && k != 56) herded += rect(1400 + 100 * (k % 8), 100 * (k / 8), 100, 100, slider);
   std::vector<heavy> out;
   for (bool immortal : {false, true}) {
     std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
@@ -423,12 +461,24 @@ std::vector<heavy> heavy_levels() {
     add("spawn-4px", 1280, 800, "", narrow + rect(638, 398, 4, 4));
     add("spawn-6px-1080", 1920, 1080, "",
         rect(150, 460, 45, 160, p0) + rect(1725, 460, 45, 160, p1) + rect(957, 537, 6, 6));
+    add("stairs", 1280, 800, "", narrow + stairs + rect(630, 390, 20, 20));
+    add("bump", 1280, 800, "", narrow + bump + rect(630, 390, 20, 20));
+    add("sep-spot-32", 1280, 800, "", narrow + spot + rect(630, 390, 20, 20));
+    add("sep-bands", 1280, 800, "", narrow + bands + rect(630, 390, 20, 20));
+    add("separator-stack-62", 1280, 800, "",
+        narrow + copies(62, 0, 0, 1280, 800, 0, sep) + rect(630, 390, 20, 20));
+    add("crates-60", W2, H, "", small + crates + rect(1270, 390, 20, 20));
+    add("crates-62-herded", W2, H, "", small + herded + rect(1270, 390, 20, 20));
+    // The smallest squares the rules allow, at the spawn of the long drawing, one due on
+    // every frame toward the bullet cap: a shot's speed is in proportion to its square, so
+    // they crawl and stay on the spawn's cells.
+    add("crawl-1500", W, H, "", flat + rect((W - least) / 2, (H - least) / 2, least, least));
   }
   return out;
 }
 
-// The levels VELL_BENCH_LEVELS names: pieces of their names, by commas ("rails" takes
-// both its forms, "rails/i" one); all of them without it.
+// The levels VELL_BENCH_LEVELS names: pieces of their names, by commas ("stairs" takes
+// both its forms, "stairs/i" one); all of them without it.
 std::vector<heavy> chosen(const std::vector<heavy>& all) {
   const char* list = getenv("VELL_BENCH_LEVELS");
   if (!list || !*list) return all;

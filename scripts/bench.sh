@@ -3,7 +3,7 @@
 # private Xvfb, and prints one table of the game against its bare baselines, with the
 # machine it ran on. Each program's full output is kept in build-release/bench-results/.
 # Usage: scripts/bench.sh
-# VELL_BENCH_LEVELS=rails,line-40/i scripts/bench.sh plays only the heavy levels whose
+# VELL_BENCH_LEVELS=stairs,crawl-1500/i scripts/bench.sh plays only the heavy levels whose
 # names hold one of those pieces in the worst-level row.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
