@@ -12,9 +12,15 @@
 // are the parts of its samples in Chipmunk, Mesa (llvmpipe and its JIT code), the game's
 // own code, the kernel and the C libraries.
 //
-// The worst level: a table of levels drawn to be heavy, each played for 20 s of its match
-// (or 120 s, where the arena fills slowly) and then measured over 10 s more; the lowest
-// fps against the cap, and the most main-thread CPU time a frame, are the rows.
+// The worst level: a table of levels drawn to be heavy, each played in the game as above
+// for 20 s of its match (or 120 s, where the arena fills slowly) and then measured over
+// 10 s more, both players steering up and down by their keys all the while, from the
+// match's first second on; the lowest fps against the cap, and the most main-thread CPU
+// time a frame, are the rows. A refused level plays the built-in arena instead, which its
+// match clock tells, and counts as refused. For a level without separators the report
+// also gives the most squares live at once, from the same log of swaps.
+// VELL_BENCH_LEVELS plays only some of them: pieces of their names, by commas
+// ("stairs,crawl-1500/i").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <math.h>
@@ -26,6 +32,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -304,10 +311,12 @@ std::string rect(double x, double y, double w, double h, const std::string& attr
 }
 
 // A level of the table: a short name for the report, its file, the length of its match
-// and the seconds of it played before the measured window opens.
+// and the seconds of it played before the measured window opens, and whether the live
+// squares can be read from its frames (see live_squares).
 struct heavy {
   std::string name, svg;
   int match_s, play_s;
+  bool counted;
 };
 
 // The built-in level that plays instead of a refused one has a match of this length.
@@ -320,7 +329,12 @@ const int kMeasureS = 10;
 // in one stack, squares of a fraction of a pixel, the smallest square beside the highest
 // pile of boxes the rules allow, immaterial squares held between two players or between
 // players on the drawing's edges, sliders jammed in a narrow drawing, thin rails and
-// thin separators across the drawing, rails and separators stacked, small spawns. Many
+// thin separators across the drawing, rails and separators stacked, small spawns;
+// separators drawn as a staircase or a round bump on the floor of each player's lane
+// (20 and 18 of them on one cell), 32 on one spot, three bands of 20 thin ones across
+// the drawing, 62 as large as the drawing stacked; 60 crates of 200 x 200 over a drawing
+// of 2560 x 800, and 62 of 100 x 100 herded into one block; the smallest squares the
+// rules allow crawling from the spawn of the long drawing, one more on every frame. Many
 // break the level rules on purpose: those are refused.
 std::vector<heavy> heavy_levels() {
   const std::string fast = "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" ";
@@ -361,6 +375,39 @@ std::vector<heavy> heavy_levels() {
   const std::string held = rect(615, 0, 10, 800, p0) + rect(655, 0, 10, 800, p1) +
                            rect(595, 0, 20, 800, sep) + rect(665, 0, 20, 800, sep) +
                            rect(637.5, 397.5, 5, 5);
+  // In each player's lane of the first arena (between the player and the middle), on the
+  // floor: a staircase of 20 separators, each a step higher and narrower than the one
+  // below, so that the cells under the top step lie under all 20; and a round bump of 18
+  // separators centred on the lane, the wide flat one first.
+  std::string stairs, bump;
+  for (int k = 0; k < 20; k++) {
+    double w = 480 - 22 * k, h = 20 * (k + 1);
+    stairs += rect(140, 800 - h, w, h, sep) + rect(1140 - w, 800 - h, w, h, sep);
+  }
+  for (int k = 0; k < 18; k++) {
+    double a = (k + 0.5) * M_PI / 36, hw = 200 * cos(a), h = 200 * sin(a);
+    for (double centre : {385.0, 895.0}) bump += rect(centre - hw, 800 - h, 2 * hw, h, sep);
+  }
+  // 32 separators of 60 x 60 on one spot just above the spawn, each 2 px on from the last.
+  std::string spot;
+  for (int k = 0; k < 32; k++) spot += rect(560 + 2 * k, 250 + 2 * k, 60, 60, sep);
+  // Three bands of 20 separators 2 px high across the drawing, 3 px apart, clear of the
+  // players where they are drawn: they steer between the second and the third, into both.
+  std::string bands;
+  for (double top : {60.0, 220.0, 600.0}) bands += copies(20, 0, top, 1280, 2, 3, sep);
+  // Two small players near the walls of a drawing of 2560 x 800.
+  const double W2 = 2560;
+  const std::string small = rect(20, 370, 20, 60, p0) + rect(W2 - 40, 370, 20, 60, p1);
+  // 60 crates of 200 x 200 cover 1.17 of the drawing: they cannot lie apart. They are drawn
+  // as evenly as they can be, 15 to a row 160 apart across the players' lanes, 4 rows.
+  std::string crates;
+  for (int k = 0; k < 60; k++)
+    crates += rect(60 + 160 * (k % 15), 200 * (k / 15), 200, 200, slider);
+  // 62 sliders of 100 x 100 touching in one block of 8 x 8 beside the spawn, as if herded
+  // there, its two corners nearer the spawn empty.
+  std::string herded;
+  for (int k = 0; k < 64; k++)
+    if (k != 0 && k != 56) herded += rect(1400 + 100 * (k % 8), 100 * (k / 8), 100, 100, slider);
   std::vector<heavy> out;
   for (bool immortal : {false, true}) {
     std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
@@ -369,7 +416,7 @@ std::vector<heavy> heavy_levels() {
                    const std::string& rects, int play_s = 20) {
       int match_s = play_s + kMeasureS + 30;
       out.push_back({name + form, heavy_level(w, h, params + extra, rects, match_s), match_s,
-                     play_s});
+                     play_s, rects.find(sep) == std::string::npos});
     };
     add("cover-twice", 1600, 100, "",
         rect(0, 0, 800, 50, p0) + rect(800, 50, 800, 50, p1) + rect(0, 0, 1600, 100, slider) +
@@ -414,18 +461,126 @@ std::vector<heavy> heavy_levels() {
     add("spawn-4px", 1280, 800, "", narrow + rect(638, 398, 4, 4));
     add("spawn-6px-1080", 1920, 1080, "",
         rect(150, 460, 45, 160, p0) + rect(1725, 460, 45, 160, p1) + rect(957, 537, 6, 6));
+    add("stairs", 1280, 800, "", narrow + stairs + rect(630, 390, 20, 20));
+    add("bump", 1280, 800, "", narrow + bump + rect(630, 390, 20, 20));
+    add("sep-spot-32", 1280, 800, "", narrow + spot + rect(630, 390, 20, 20));
+    add("sep-bands", 1280, 800, "", narrow + bands + rect(630, 390, 20, 20));
+    add("separator-stack-62", 1280, 800, "",
+        narrow + copies(62, 0, 0, 1280, 800, 0, sep) + rect(630, 390, 20, 20));
+    add("crates-60", W2, H, "", small + crates + rect(1270, 390, 20, 20));
+    add("crates-62-herded", W2, H, "", small + herded + rect(1270, 390, 20, 20));
+    // The smallest squares the rules allow, at the spawn of the long drawing, one due on
+    // every frame toward the bullet cap: a shot's speed is in proportion to its square, so
+    // they crawl and stay on the spawn's cells.
+    add("crawl-1500", W, H, "", flat + rect((W - least) / 2, (H - least) / 2, least, least));
   }
   return out;
 }
 
-// Each heavy level plays its first seconds of match, then its fps, and its main thread's
-// CPU time a frame, are taken over 10 s; the row is the lowest fps against the loop's
-// cap and the highest CPU time among the levels the game accepts.
+// The levels VELL_BENCH_LEVELS names: pieces of their names, by commas ("stairs" takes
+// both its forms, "stairs/i" one); all of them without it.
+std::vector<heavy> chosen(const std::vector<heavy>& all) {
+  const char* list = getenv("VELL_BENCH_LEVELS");
+  if (!list || !*list) return all;
+  std::vector<std::string> pieces;
+  std::stringstream in(list);
+  for (std::string piece; std::getline(in, piece, ',');)
+    if (!piece.empty()) pieces.push_back(piece);
+  std::vector<heavy> out;
+  for (const heavy& level : all)
+    for (const std::string& piece : pieces)
+      if (level.name.find(piece) != std::string::npos) {
+        out.push_back(level);
+        break;
+      }
+  return out;
+}
+
+// The most squares live on any of the frames f[from..]: each frame's pile holds the two
+// players, every slider and every bullet. Separators are drawn only on the steps a player
+// touches them, so a level with any gives no count (-1).
+long live_squares(const heavy& level, const std::vector<frame>& f, size_t from) {
+  if (!level.counted) return -1;
+  long sliders = 0;
+  for (size_t at = 0; (at = level.svg.find("kind=\"slider\"", at)) != std::string::npos; at++)
+    sliders++;
+  long most = 0;
+  for (size_t i = from; i < f.size(); i++) most = std::max(most, f[i].bullets - sliders);
+  return most;
+}
+
+// Both players steering by their keys for as long as it runs, as players would: up for
+// 1.5 s, which crosses the first arena with time to spare held against its edge, then
+// down for 1.5 s, and so on, player 2 half a second ahead of player 1 so that they do not
+// move in step. xdotool sends the keys from a thread of its own; stop(), or the end of
+// its scope, releases every key it may have pressed before the game is killed.
+class steering {
+ public:
+  explicit steering(e2e::Xvfb& x) : x_(x), thread_([this] { run(); }) {}
+  ~steering() { stop(); }
+  steering(const steering&) = delete;
+  steering& operator=(const steering&) = delete;
+
+  void stop() {
+    if (!thread_.joinable()) return;
+    done_ = true;
+    thread_.join();
+  }
+  int failures() const { return failures_; }  // keys xdotool did not send
+
+ private:
+  static constexpr double kHalf = 1.5, kLead = 0.5;
+
+  void run() {
+    const char* const keys[2][2] = {{"q", "a"}, {"p", "semicolon"}};
+    const char* held[2] = {nullptr, nullptr};
+    try {
+      for (double begin = now_s(); !done_;) {
+        double t = now_s() - begin;
+        for (int k = 0; k < 2; k++) {
+          const char* want = keys[k][fmod(t + k * kLead, 2 * kHalf) < kHalf ? 0 : 1];
+          if (want == held[k]) continue;
+          if (held[k] && !x_.key_up(held[k])) failures_++;
+          held[k] = want;
+          if (!x_.key_down(want)) failures_++;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } catch (const std::exception&) {
+      failures_++;  // a failed fork or wait: the keys below are still released
+    }
+    // All four, whatever the last xdotool said: one that timed out may yet have pressed.
+    for (const auto& pair : keys)
+      for (const char* key : pair) release(key);
+  }
+
+  void release(const char* key) {
+    try {
+      if (!x_.key_up(key)) failures_++;
+    } catch (const std::exception&) {
+      failures_++;
+    }
+  }
+
+  e2e::Xvfb& x_;
+  std::atomic<bool> done_{false};
+  std::atomic<int> failures_{0};
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
+// Each heavy level plays its first seconds of match with both players steering, then its
+// fps, and its main thread's CPU time a frame, are taken over 10 s; the row is the lowest
+// fps against the loop's cap and the highest CPU time among the levels the game accepts.
 void BM_WorstLevel(benchmark::State& state) {
-  std::vector<heavy> levels = heavy_levels();
+  std::vector<heavy> levels = chosen(heavy_levels());
+  if (levels.empty()) {
+    state.SkipWithError("VELL_BENCH_LEVELS names no heavy level");
+    return;
+  }
   struct result {
     bool refused = false;
     double fps = 0, cpu_ms = 0;
+    long live = -1;
   };
   std::vector<result> results(levels.size());
   double worst = kCapFps, worst_cpu = 0;
@@ -444,6 +599,10 @@ void BM_WorstLevel(benchmark::State& state) {
           state.SkipWithError("no match started");
           return;
         }
+        steering keys(p.x);  // from the match's first second, the built-in one's too
+        std::vector<frame> f;
+        frames_since(log, 0, &f);
+        size_t in_match = f.size();
         int at_start = e2e::match_clock(p.read());
         if (at_start >= 0 && at_start <= kBuiltInMatchS) {
           results[i].refused = true;
@@ -460,13 +619,14 @@ void BM_WorstLevel(benchmark::State& state) {
                                level.name + " took too long").c_str());
           return;
         }
-        std::vector<frame> f;
+        f.clear();
         frames_since(log, 0, &f);
         double cpu_from = e2e::main_thread_cpu_s(p.game.pid());
         size_t from = f.size();
         std::this_thread::sleep_for(std::chrono::seconds(kMeasureS));
         frames_since(log, f.size(), &f);
         double cpu_to = e2e::main_thread_cpu_s(p.game.pid());
+        keys.stop();
         p.game.kill();
         if (cpu_from < 0 || cpu_to < 0 || f.size() <= from + 1) {
           state.SkipWithError(("no frames or no CPU time of " + level.name).c_str());
@@ -475,8 +635,12 @@ void BM_WorstLevel(benchmark::State& state) {
         result& r = results[i];
         r.fps = fps_between(f, from, f.size() - 1);
         r.cpu_ms = 1000 * (cpu_to - cpu_from) / (f.size() - from);
-        fprintf(stderr, "level %2zu %-28s accepted %5.1f fps %5.3f of cap %6.2f ms CPU a frame\n",
-                i + 1, level.name.c_str(), r.fps, r.fps / kCapFps, r.cpu_ms);
+        r.live = live_squares(level, f, in_match);
+        std::string more;
+        if (r.live >= 0) more += ", " + std::to_string(r.live) + " live squares at most";
+        if (keys.failures()) more += ", " + std::to_string(keys.failures()) + " keys not sent";
+        fprintf(stderr, "level %2zu %-28s accepted %5.1f fps %5.3f of cap %6.2f ms CPU a frame%s\n",
+                i + 1, level.name.c_str(), r.fps, r.fps / kCapFps, r.cpu_ms, more.c_str());
         if (r.fps < worst) {
           worst = r.fps;
           worst_level = (int)i;
@@ -497,6 +661,7 @@ void BM_WorstLevel(benchmark::State& state) {
     if (results[i].refused) continue;
     state.counters["fps" + n] = results[i].fps;
     state.counters["cpu_ms" + n] = results[i].cpu_ms;
+    if (results[i].live >= 0) state.counters["live" + n] = results[i].live;
   }
   state.SetLabel(names);  // the levels' names in order, for the report
   state.counters["cap_fps"] = kCapFps;
