@@ -334,7 +334,9 @@ const int kMeasureS = 10;
 // (20 and 18 of them on one cell), 32 on one spot, three bands of 20 thin ones across
 // the drawing, 62 as large as the drawing stacked; 60 crates of 200 x 200 over a drawing
 // of 2560 x 800, and 62 of 100 x 100 herded into one block; the smallest squares the
-// rules allow crawling from the spawn of the long drawing, one more on every frame. Many
+// rules allow crawling from the spawn of the long drawing, one more on every frame, and
+// swept from it by a player drawn over it; 62 crates of 560 x 560 jammed across the long
+// drawing; 62 separators in a column through the spawn with small squares fired up it. Many
 // break the level rules on purpose: those are refused.
 std::vector<heavy> heavy_levels() {
   const std::string fast = "p_bullet_period_start=\"0.0125\" p_bullet_period_end=\"0.0125\" ";
@@ -408,6 +410,8 @@ std::vector<heavy> heavy_levels() {
   std::string herded;
   for (int k = 0; k < 64; k++)
     if (k != 0 && k != 56) herded += rect(1400 + 100 * (k % 8), 100 * (k / 8), 100, 100, slider);
+  std::string jammed;
+  for (int k = 0; k < 62; k++) jammed += rect(300 + 580 * (k % 21), 120 * (k / 21), 560, 560, slider);
   std::vector<heavy> out;
   for (bool immortal : {false, true}) {
     std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
@@ -473,6 +477,15 @@ std::vector<heavy> heavy_levels() {
     // every frame toward the bullet cap: a shot's speed is in proportion to its square, so
     // they crawl and stay on the spawn's cells.
     add("crawl-1500", W, H, "", flat + rect((W - least) / 2, (H - least) / 2, least, least));
+    // The same squares swept from the spawn by player 1, drawn over it, up and down.
+    add("crawl-swept", W, H, "",
+        rect(W / 2 - 50, 300, 100, 100, p0) + rect(W - 130, 390, 30, 20, p1) +
+            rect((W - least) / 2, (H - least) / 2, least, least));
+    // 62 crates of 560 x 560 covering the long drawing 1.9 times over, jammed.
+    add("crates-jam-wide", W, H, "", flat + jammed + rect(6390, 700, 20, 20));
+    // 62 separators in a column through the spawn, squares of 4 px fired straight up it.
+    add("sep-column-62", 1280, 800, up,
+        narrow + copies(62, 630, 0, 20, 800, 0, sep) + rect(638, 398, 4, 4));
   }
   return out;
 }
@@ -581,6 +594,7 @@ void BM_WorstLevel(benchmark::State& state) {
     bool refused = false;
     double fps = 0, cpu_ms = 0;
     long live = -1;
+    long rss_growth_kb = 0;  // over the measured window
   };
   std::vector<result> results(levels.size());
   double worst = kCapFps, worst_cpu = 0;
@@ -622,13 +636,15 @@ void BM_WorstLevel(benchmark::State& state) {
         f.clear();
         frames_since(log, 0, &f);
         double cpu_from = e2e::main_thread_cpu_s(p.game.pid());
+        long rss_from = e2e::resident_kb(p.game.pid());
         size_t from = f.size();
         std::this_thread::sleep_for(std::chrono::seconds(kMeasureS));
         frames_since(log, f.size(), &f);
         double cpu_to = e2e::main_thread_cpu_s(p.game.pid());
+        long rss_to = e2e::resident_kb(p.game.pid());
         keys.stop();
         p.game.kill();
-        if (cpu_from < 0 || cpu_to < 0 || f.size() <= from + 1) {
+        if (cpu_from < 0 || cpu_to < 0 || rss_from < 0 || rss_to < 0 || f.size() <= from + 1) {
           state.SkipWithError(("no frames or no CPU time of " + level.name).c_str());
           return;
         }
@@ -636,7 +652,8 @@ void BM_WorstLevel(benchmark::State& state) {
         r.fps = fps_between(f, from, f.size() - 1);
         r.cpu_ms = 1000 * (cpu_to - cpu_from) / (f.size() - from);
         r.live = live_squares(level, f, in_match);
-        std::string more;
+        r.rss_growth_kb = rss_to - rss_from;
+        std::string more = ", resident set " + std::to_string(r.rss_growth_kb) + " kB more";
         if (r.live >= 0) more += ", " + std::to_string(r.live) + " live squares at most";
         if (keys.failures()) more += ", " + std::to_string(keys.failures()) + " keys not sent";
         fprintf(stderr, "level %2zu %-28s accepted %5.1f fps %5.3f of cap %6.2f ms CPU a frame%s\n",
@@ -662,6 +679,7 @@ void BM_WorstLevel(benchmark::State& state) {
     state.counters["fps" + n] = results[i].fps;
     state.counters["cpu_ms" + n] = results[i].cpu_ms;
     if (results[i].live >= 0) state.counters["live" + n] = results[i].live;
+    state.counters["rss_kb" + n] = results[i].rss_growth_kb;
   }
   state.SetLabel(names);  // the levels' names in order, for the report
   state.counters["cap_fps"] = kCapFps;

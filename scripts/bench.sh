@@ -83,7 +83,7 @@ awk '
   /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
   /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ ||
   /"(worst_fps|worst_of_cap|worst_level|goal|levels|refused|worst_cpu_ms|cpu_goal_ms)":/ ||
-  /"(fps|cpu_ms|refused|live)_L[0-9]+":/ {
+  /"(fps|cpu_ms|refused|live|rss_kb)_L[0-9]+":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -173,9 +173,9 @@ awk '
       if (value[w, "refused_L" i])
         printf "  %2d %-28s refused\n", i + 1, names[i + 1]
       else
-        printf "  %2d %-28s accepted %5.1f fps %6.3f of cap %6.2f ms CPU a frame%s\n", i + 1,
-               names[i + 1], value[w, "fps_L" i], value[w, "fps_L" i] / value[w, "cap_fps"],
-               value[w, "cpu_ms_L" i],
+        printf "  %2d %-28s accepted %5.1f fps %6.3f of cap %6.2f ms CPU a frame, %+d kB%s\n",
+               i + 1, names[i + 1], value[w, "fps_L" i], value[w, "fps_L" i] / value[w, "cap_fps"],
+               value[w, "cpu_ms_L" i], value[w, "rss_kb_L" i],
                ((w, "live_L" i) in value) ? sprintf(", %d live squares at most",
                                                     value[w, "live_L" i]) : ""
     }
