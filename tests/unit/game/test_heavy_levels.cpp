@@ -97,6 +97,7 @@ const int kSeconds = 15;  // of play, for each level
 // spread over the cell beside it, and back.
 const int kSquaresOnACell = 2 * world_max_cell_bullets;
 const long kSepVisits = (long)(level_max_sep_depth * world_max_bullet_cells);
+const long kBulletPairs = (long)(world_max_bullet_cells * (world_max_cell_bullets - 1) / 2);
 
 class HeavyLevels : public game_test {
  protected:
@@ -194,6 +195,11 @@ std::vector<heavy_case> heavy_cases() {
        false},
       {"the smallest squares, immortal, on the widest drawing", W, H, kFast + kSpray + kImmortal,
        two_players(W, H) + box(6397.5, 397.5, 5, 5, ""), false},
+      {"the smallest squares swept from the spawn by a player", W, H, kFast + kSpray + kImmortal,
+       box(W / 2 - 50, 300, 100, 100, kPlayer0) + box(W - 130, 390, 30, 20, kPlayer1) +
+           box(W / 2 - 400 * level_min_spawn, 400, 800 * level_min_spawn, 800 * level_min_spawn,
+               ""),
+       false},
       {"a staircase of 20 floor bars in each lane", 1280, 800, kFast + kSpray + kImmortal,
        two_players(1280, 800) + stairs(1280, 800) + box(630, 390, 20, 20, ""), false},
       {"a bump of 18 rectangles in each lane", 1280, 800, kFast + kSpray + kImmortal,
@@ -272,15 +278,27 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
     most.most_bullets = std::max(most.most_bullets, now.most_bullets);
     most.box_pairs = std::max(most.box_pairs, now.box_pairs);
     most.sep_visits = std::max(most.sep_visits, now.sep_visits);
+    most.bullet_pairs = std::max(most.bullet_pairs, now.bullet_pairs);
     ASSERT_LE(s->bullets, s->max_bullets);
   }
-  printf("%s: pile %.0f, boxes %ld + pairs %ld, bullets' cells %ld, on a cell %d, separators "
-         "met %ld\n", c.name, pile, most.box_cells, most.box_pairs, most.bullet_cells,
-         most.most_bullets, most.sep_visits);
+  printf("%s: pile %.0f, boxes %ld + pairs %ld, bullets' cells %ld + pairs %ld, on a cell %d, "
+         "separators met %ld\n", c.name, pile, most.box_cells, most.box_pairs, most.bullet_cells,
+         most.bullet_pairs, most.most_bullets, most.sep_visits);
   EXPECT_EQ(steps, 81 + kSeconds * 80);
   EXPECT_LE(most.box_cells + most.box_pairs, pile) << "boxes crowd as no pile could";
   EXPECT_LE(most.bullet_cells, world_max_bullet_cells);
-  EXPECT_LE(most.most_bullets, kSquaresOnACell) << "squares on the most crowded cell";
+  // A player's box that passes over the spawn sweeps the squares together, past the crowd
+  // bound of the shots; their pairs stay as few as if every square's cell were crowded
+  // to it.
+  bool swept = false;
+  for (player_info* p : s->players) {
+    cpBB bb = cp53ShapeGetBB(p->connectors[0].shapes[0]);
+    swept = swept || (bb.l < wallsize.x + wallsize.hw && bb.r > wallsize.x - wallsize.hw);
+  }
+  if (!swept) {
+    EXPECT_LE(most.most_bullets, kSquaresOnACell) << "squares on the most crowded cell";
+  }
+  EXPECT_LE(most.bullet_pairs, kBulletPairs) << "pairs of squares on a cell";
   // As many as the separators would meet at the rules' bound, as large as the drawing,
   // with the arena full of bullets.
   EXPECT_LE(most.sep_visits, kSepVisits) << "separators met by moving shapes";

@@ -140,6 +140,7 @@ struct index_load {
   long box_cells = 0, bullet_cells = 0;  // entries of moving boxes and of bullets
   int most_boxes = 0, most_bullets = 0;  // on the most crowded cell, of each
   long box_pairs = 0;                    // pairs of boxes on one cell, over every cell
+  long bullet_pairs = 0;                 // and of bullets
   long sep_visits = 0;  // separators on the cells of moving shapes, over every entry
 };
 
@@ -182,6 +183,7 @@ inline index_load measure_index(spaceinfo* s) {
     c.load.most_boxes = std::max(c.load.most_boxes, boxes);
     c.load.most_bullets = std::max(c.load.most_bullets, bullets);
     c.load.box_pairs += (long)boxes * (boxes - 1) / 2;
+    c.load.bullet_pairs += (long)bullets * (bullets - 1) / 2;
   }
   return c.load;
 }
