@@ -59,6 +59,7 @@ cpBody* appendLevel(double gravity_y) {
   w.box_bounds = {0, 0, INFINITY, INFINITY};
   w.box_net = {0, 0, INFINITY, INFINITY};
   w.net_catches = 0;
+  w.bound_catches = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -118,7 +119,9 @@ void bullet_position(cpBody* body, cpFloat dt) {
   if (!b->doomed && inside(s->bullet_bounds, cp53BodyGetPos(body))) return;
   cp53BodySetPos(body, before);
   cp53BodySetVel(body, cpvzero);
-  if (!b->doomed) world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+  if (b->doomed) return;
+  world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+  s->bound_catches++;
 }
 
 // One axis of a box caught beyond a wall: its centre put back so that the box lies

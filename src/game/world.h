@@ -87,7 +87,8 @@ struct spaceinfo {
   // walls are built.
   cpRect box_net;
   cpRect box_bounds;
-  long net_catches;  // how often that happened
+  long net_catches;    // how often that happened
+  long bound_catches;  // bullets held at bullet_bounds and removed there
 
   void setup_collisions();
 };

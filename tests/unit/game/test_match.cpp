@@ -268,6 +268,8 @@ TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
     size_t before = bullets();
     m.tick();
     EXPECT_EQ(bullets() > before, c.fires);
+    EXPECT_EQ(match_skips.pile, c.fires ? 0 : 1);
+    EXPECT_EQ(match_skips.cap + match_skips.contacts + match_skips.crowd, 0);
     long after = random();
     clear_bullets();
     srandom(5);
@@ -313,6 +315,8 @@ TEST_F(Match, NoShotOntoACrowdedCell) {
     size_t before = bullets();
     m.tick();
     EXPECT_EQ(bullets() > before, c.fires);
+    EXPECT_EQ(match_skips.crowd, c.fires ? 0 : 1);
+    EXPECT_EQ(match_skips.cap + match_skips.contacts + match_skips.pile, 0);
   }
 }
 
@@ -359,6 +363,7 @@ TEST_F(Match, NoShotWhileTheWorldHoldsTheMostBullets) {
   srandom(5);
   full.tick();
   EXPECT_EQ(bullets(), 0u);
+  EXPECT_EQ(match_skips.cap, 1);
   long after_full = random();
   spaces[0].bullets = world_max_bullets - 1;
   srandom(5);
@@ -367,6 +372,37 @@ TEST_F(Match, NoShotWhileTheWorldHoldsTheMostBullets) {
   EXPECT_EQ(random(), after_full);
   EXPECT_EQ(full.next_shot, free.next_shot);
   EXPECT_EQ(full.side, free.side);
+}
+
+// Nor while the last physics step solved more than world_max_contacts contacts: a grid of
+// n x n squares at rest, away from the spawn, each overlapping the eight around it, holds
+// 2n(n - 1) + 2(n - 1)^2 pairs in contact, 930 for 16 and 1056 for 17.
+TEST_F(Match, NoShotWhileTheLastStepSolvedTheMostContacts) {
+  bullet_period_start = bullet_period_end = 1.0 / 80;
+  const double side = 2 * wallsize.hw, gap = 0.8 * side;
+  for (int n : {16, 17}) {
+    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
+    clear_bullets();
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        cpRect at = wallsize;
+        at.x = 0.3 + wallsize.hw + i * gap;
+        at.y = 0.05 + wallsize.hw + j * gap;
+        make_block(&spaces[0], li, at, cpvzero, 0, 0xFFFFFFFF);
+      }
+    world_substep(&spaces[0]);
+    const long contacts = 2L * n * (n - 1) + 2L * (n - 1) * (n - 1);
+    ASSERT_EQ(cp53SpaceContactCount(spaces[0].space), contacts);
+    const bool fires = contacts <= world_max_contacts;
+    vell_automaton m;
+    m.phase = MATCH_PLAY;
+    m.period = 100000;
+    size_t before = bullets();
+    m.tick();
+    EXPECT_EQ(bullets() > before, fires);
+    EXPECT_EQ(match_skips.contacts, fires ? 0 : 1);
+    EXPECT_EQ(match_skips.cap + match_skips.pile + match_skips.crowd, 0);
+  }
 }
 
 TEST_F(Match, YAndNOnlyAnswerTheResult) {
