@@ -226,39 +226,51 @@ TEST_F(Match, AHeldPlayfieldGetsNoBullets) {
 }
 
 // A shot is skipped only where its square would land in a pile: two live material
-// bullets at rest on the spawn, each overlapping it by more than a touch. One at rest
-// alone, bullets passing through, immaterial ones and one already leaving the world hold
-// nothing back. A skipped shot's schedule and random draws go on as if it had left.
+// bullets at rest on the spawn, each overlapping it by more than a touch, one of them by
+// more than three fifths of a side across and up. One at rest alone, two at rest off its
+// middle, bullets passing through, immaterial ones and one already leaving the world
+// hold nothing back. A skipped shot's schedule and random draws go on as if it had left.
 TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
   bullet_period_start = bullet_period_end = 1.0 / 80;
   random_spray = 1;
   const double side = 2 * wallsize.hw, speed = wallsize.hw / (double)0.0125f;
   struct {
     const char* what;
-    double offset;  // of the second bullet, in sides of the square, across
-    double speed;   // of both, in shot speeds
-    bool immaterial, doomed, second, fires;
+    cpVect first, second;  // offsets from the spawn, in sides of the square
+    double speed;          // of both, in shot speeds
+    bool immaterial, doomed, two, fires;
   } cases[] = {
-      {"one at rest on the spawn", 0, 0, false, false, false, true},
-      {"two at rest on the spawn", 0, 0, false, false, true, false},
-      {"two at rest, one a little more than touching", 0.98, 0, false, false, true, false},
-      {"two at rest, one touching", 0.995, 0, false, false, true, true},
-      {"two slow ones", 0.5, 0.2, false, false, true, false},
-      {"two passing through", 0.5, 0.3, false, false, true, true},
-      {"two immaterial at rest", 0, 0, true, false, true, true},
-      {"two at rest, one leaving the world", 0, 0, false, true, true, true},
+      {"one at rest on the spawn", cpv(0, 0), cpv(0, 0), 0, false, false, false, true},
+      {"two at rest on the spawn", cpv(0, 0), cpv(0, 0), 0, false, false, true, false},
+      {"two at rest, one a little more than touching", cpv(0, 0), cpv(0.98, 0), 0, false, false,
+       true, false},
+      {"two at rest, one touching", cpv(0, 0), cpv(0.995, 0), 0, false, false, true, true},
+      {"two at rest, the deeper a little more than three fifths in", cpv(0.39, 0), cpv(-0.9, 0),
+       0, false, false, true, false},
+      {"two at rest, the deeper a little less", cpv(0.41, 0), cpv(-0.9, 0), 0, false, false,
+       true, true},
+      {"two at rest, the deeper a little more in across and up", cpv(0.39, 0.39),
+       cpv(-0.9, -0.9), 0, false, false, true, false},
+      {"two at rest, the deeper a little less up", cpv(0.39, 0.41), cpv(-0.9, -0.9), 0, false,
+       false, true, true},
+      {"two a little slower than a quarter shot", cpv(0, 0), cpv(0.5, 0), 0.24, false, false,
+       true, false},
+      {"two a little faster, passing through", cpv(0, 0), cpv(0.5, 0), 0.26, false, false, true,
+       true},
+      {"two immaterial at rest", cpv(0, 0), cpv(0, 0), 0, true, false, true, true},
+      {"two at rest, one leaving the world", cpv(0, 0), cpv(0, 0), 0, false, true, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     clear_bullets();
     immaterial_bullets = c.immaterial;
     const cpVect v = cpv(0, c.speed * speed);
-    make_block(&spaces[0], li, wallsize, v, 0, 0xFFFFFFFF);
-    if (c.second) {
+    for (int i = 0; i < (c.two ? 2 : 1); i++) {
       cpRect at = wallsize;
-      at.x += c.offset * side;
+      cpVect offset = i == 0 ? c.first : c.second;
+      at.x += offset.x * side, at.y += offset.y * side;
       block_info* b = make_block(&spaces[0], li, at, v, 0, 0xFFFFFFFF);
-      if (c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
+      if (i == 1 && c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
     }
     immaterial_bullets = 0;
     vell_automaton m, free_run;
