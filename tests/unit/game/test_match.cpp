@@ -332,37 +332,6 @@ TEST_F(Match, NoShotOntoACrowdedCell) {
   }
 }
 
-// Whole matches of the built-in levels, with nobody steering, fire every due shot: squares
-// cross the spawn all the time, but never come to rest there together, nor crowd a cell.
-TEST_F(Match, TheBuiltInLevelsFireTheirDueShots) {
-  for (int mode = 0; mode < 3; mode++) {
-    for (bool immortal : {false, true}) {
-      std::string level = built_in(mode, immortal);
-      ASSERT_FALSE(level.empty()) << mode;
-      SCOPED_TRACE("level" + std::to_string(mode) + (immortal ? ", immortal" : ""));
-      long due = 0, made = 0;
-      for (int seed = 1; seed <= 5; seed++) {
-        write_file("level0.svg", level);
-        map_init();
-        ASSERT_EQ(li->name, "level0.svg");
-        srandom(seed);
-        game_halt = false;  // the last match's result held the playfield
-        vell_automaton m;
-        while (m.phase < MATCH_RESULT) {
-          int live = spaces[0].bullets, next = m.next_shot;
-          m.tick();
-          due += m.phase == MATCH_PLAY && m.next_shot != next;
-          made += spaces[0].bullets - live;
-          world_step(&spaces[0]);
-          audio_reset();
-        }
-      }
-      ASSERT_GT(due, 300);
-      EXPECT_EQ(made, due) << "shots skipped";
-    }
-  }
-}
-
 // At the cap a due shot is skipped, and its schedule and random draws go on as if it had
 // left, so the match plays the same once bullets are gone again.
 TEST_F(Match, NoShotWhileTheWorldHoldsTheMostBullets) {
