@@ -10,7 +10,10 @@
 #include "game/world.h"
 #include "shell/platform.h"
 
+match_skip_counts match_skips;
+
 vell_automaton::vell_automaton() {
+  match_skips = match_skip_counts();
   score[0] = score[1] = 0;
   period = ticks_per_second;
   phase = MATCH_READY;
@@ -50,10 +53,19 @@ void vell_automaton::shoot() {
   // A stream of squares made inside a pile packs it tighter with every shot, and one made
   // on a crowded cell crowds it further, at a cost per step that grows with it: such a
   // shot is skipped.
-  if (!spaces.empty() && spaces[0].bullets < spaces[0].max_bullets &&
-      cp53SpaceContactCount(spaces[0].space) <= world_max_contacts &&
-      !world_spawn_piled(&spaces[0], wallsize, s) && !world_spawn_crowded(&spaces[0], wallsize))
-    make_block(&spaces[0], li, wallsize, velocity, 0, 0xFFFFFFFF);
+  if (!spaces.empty()) {
+    spaceinfo* w = &spaces[0];
+    if (w->bullets >= w->max_bullets)
+      match_skips.cap++;
+    else if (cp53SpaceContactCount(w->space) > world_max_contacts)
+      match_skips.contacts++;
+    else if (world_spawn_piled(w, wallsize, s))
+      match_skips.pile++;
+    else if (world_spawn_crowded(w, wallsize))
+      match_skips.crowd++;
+    else
+      make_block(w, li, wallsize, velocity, 0, 0xFFFFFFFF);
+  }
   next_shot = match_next_shot(frame);
 }
 

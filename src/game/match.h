@@ -12,6 +12,14 @@ const int ticks_per_second = 80;  // game steps in one second of play
 
 enum { MATCH_READY = 0, MATCH_PLAY = 1, MATCH_RESULT = 2, MATCH_FINISHED = 4 };
 
+// The due shots of the latest match that were skipped, by the rule that held each back:
+// the world held its most bullets, its last step solved too many contacts, the square
+// would land in a pile, or on a crowded cell. Reset when a match is made.
+struct match_skip_counts {
+  long cap, contacts, pile, crowd;
+};
+extern match_skip_counts match_skips;
+
 class vell_automaton : public modeset_automaton {
  public:
   int next_shot = 0;  // frame of play at which the next bullet leaves

@@ -59,6 +59,7 @@ cpBody* appendLevel(double gravity_y) {
   w.box_bounds = {0, 0, INFINITY, INFINITY};
   w.box_net = {0, 0, INFINITY, INFINITY};
   w.net_catches = 0;
+  w.bound_catches = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -118,7 +119,9 @@ void bullet_position(cpBody* body, cpFloat dt) {
   if (!b->doomed && inside(s->bullet_bounds, cp53BodyGetPos(body))) return;
   cp53BodySetPos(body, before);
   cp53BodySetVel(body, cpvzero);
-  if (!b->doomed) world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+  if (b->doomed) return;
+  world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+  s->bound_catches++;
 }
 
 // One axis of a box caught beyond a wall: its centre put back so that the box lies
@@ -247,8 +250,10 @@ namespace {
 struct spawn_count {
   cpBB square;
   double touch;       // an overlap this deep or less is a touch
+  double deep;        // one deeper than this, across and up, has the new square made inside
   double rest_speed;  // a bullet this fast or faster is passing through
   int piled;
+  bool made_inside;
 };
 
 void count_spawn_bullet(cpShape* shape, void* data) {
@@ -259,15 +264,18 @@ void count_spawn_bullet(cpShape* shape, void* data) {
   cpBB bb = cp53ShapeGetBB(shape);
   double across = fmin(bb.r, c->square.r) - fmax(bb.l, c->square.l);
   double up = fmin(bb.t, c->square.t) - fmax(bb.b, c->square.b);
-  if (across > c->touch && up > c->touch) c->piled++;
+  if (!(across > c->touch && up > c->touch)) return;
+  c->piled++;
+  if (across > c->deep && up > c->deep) c->made_inside = true;
 }
 }  // namespace
 
 bool world_spawn_piled(spaceinfo* s, cpRect r, double speed) {
-  spawn_count c = {{r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw}, 2 * r.hw * world_touch,
-                   speed * world_rest, 0};
+  const double side = 2 * r.hw;
+  spawn_count c = {{r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw}, side * world_touch,
+                   side * world_deep, speed * world_rest, 0, false};
   cp53SpaceBBQuery(s->space, c.square, CP53_ALL_LAYERS, 0, count_spawn_bullet, &c);
-  return c.piled >= world_spawn_pile;
+  return c.piled >= world_spawn_pile && c.made_inside;
 }
 
 namespace {

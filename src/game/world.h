@@ -87,7 +87,8 @@ struct spaceinfo {
   // walls are built.
   cpRect box_net;
   cpRect box_bounds;
-  long net_catches;  // how often that happened
+  long net_catches;    // how often that happened
+  long bound_catches;  // bullets held at bullet_bounds and removed there
 
   void setup_collisions();
 };
@@ -150,13 +151,17 @@ void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt
 // Whether a bullet made from the spawn rectangle r (a square of half-side r.hw) at the
 // given speed would land in a pile: world_spawn_pile or more live material bullets at
 // rest on its square, each slower than world_rest of that speed and overlapping the
-// square by more than world_touch of its side across and up. A bullet passing through the
-// spawn, or one at rest on it alone, is pushed off by the new one; made inside a pile, a
-// square would pack it tighter with every shot. Immaterial bullets pass through each
-// other and never pile.
+// square by more than world_touch of its side across and up, and one of them by more than
+// world_deep, so that the new square would be made inside it. Made inside a pile, a
+// square would pack it tighter with every shot. A bullet passing through the spawn, or
+// one at rest on it alone, is pushed off by the new one, and so are slow ones that lie off
+// its middle: late in a long match, slowed squares drift across the spawn two at a time
+// now and then, each less than half a side in, where a pile resting on the spawn holds
+// one further in. Immaterial bullets pass through each other and never pile.
 const int world_spawn_pile = 2;
 const double world_rest = 0.25;
 const double world_touch = 0.01;
+const double world_deep = 0.6;
 bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
 
 // The most bullets that may share a cell of the physics index when a new one is made:

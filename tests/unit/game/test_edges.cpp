@@ -5,8 +5,30 @@
 
 #include "game/match.h"
 #include "world_support.h"
+#include "common/sdl_events.h"
 
 namespace {
+
+// What a player's keys do over a match, over and over: held up (+1) or down (-1), or let
+// go (0), for so many game steps each.
+struct key_script {
+  struct hold {
+    int direction, steps;
+  };
+  std::vector<hold> holds;
+
+  key_script(std::initializer_list<hold> h) : holds(h) {}
+  int at(int step) const {
+    int length = 0;
+    for (const hold& h : holds) length += h.steps;
+    step %= length;
+    for (const hold& h : holds) {
+      if (step < h.steps) return h.direction;
+      step -= h.steps;
+    }
+    return 0;
+  }
+};
 
 class Edges : public game_test {
  protected:
@@ -23,15 +45,22 @@ class Edges : public game_test {
     }
   }
 
-  // Every moving body's position after each game step of a whole match, with player 1
-  // steered up for `up` steps, then down for `down`, over and over; and the first step
-  // after which player 1's box passes a side edge of the drawing (or the match's length).
+  // Every moving body's position after each game step of a whole match, both players
+  // steered by their controllers as a keyboard script says; the first step after which
+  // either player's box passes a side edge of the drawing (or the match's length); and
+  // what the match's rules did: the due shots, those made, those each rule skipped, and
+  // the bodies the net and the far bound caught.
   struct match_path {
     std::vector<std::vector<double>> frames;
     size_t passes_side;
-    long net_catches;
+    long due, made;
+    match_skip_counts skips;
+    long net_catches, bound_catches;
   };
-  static match_path play(int seed, bool edge_rules, int up, int down) {
+  static match_path play(int seed, bool edge_rules, const key_script* const scripts[2]) {
+    // The level's controllers take the players' default keys.
+    for (control_record& r : defaults) r = control_record();
+    set_default_bindings();
     map_init();
     spaceinfo* s = &spaces[0];
     if (!edge_rules) without_edge_rules(s);
@@ -41,9 +70,30 @@ class Edges : public game_test {
     vell_automaton m;
     match_path out;
     out.passes_side = (size_t)-1;
+    out.due = out.made = 0;
+    int held[2] = {0, 0};  // the direction whose key each player holds: +1 up, -1 down
     for (int t = 0; m.phase < MATCH_RESULT; t++) {
-      s->players[0]->target = cpv(0, t % (up + down) < up ? 1.5 : -1.5);
+      for (int i = 0; i < 2; i++) {
+        player_handler* h = player_handler::all_players[i];
+        int want = scripts[i]->at(t);
+        if (want == held[i]) continue;
+        // Move left steers up, Move down steers down.
+        const single_control* keys = h->controls.bindings;
+        if (held[i]) {
+          SDL_Event e = key_up(keys[held[i] > 0 ? BIND_MOVE_LEFT : BIND_MOVE_DOWN].key);
+          h->input(e);
+        }
+        if (want) {
+          SDL_Event e = key_down(keys[want > 0 ? BIND_MOVE_LEFT : BIND_MOVE_DOWN].key);
+          h->input(e);
+        }
+        held[i] = want;
+      }
+      for (player_handler* h : player_handler::all_players) h->tick();
+      int live = s->bullets, next = m.next_shot;
       m.tick();
+      out.due += m.phase == MATCH_PLAY && m.next_shot != next;
+      out.made += s->bullets - live;
       world_step(s);
       audio_reset();
       std::vector<double> at;
@@ -56,48 +106,98 @@ class Edges : public game_test {
         at.push_back(p.x), at.push_back(p.y);
       }
       out.frames.push_back(at);
-      cpBB bb = box_of(s->players[0]);
-      if (out.passes_side == (size_t)-1 && (bb.l < d.x - d.hw || bb.r > d.x + d.hw))
-        out.passes_side = out.frames.size() - 1;
+      for (player_info* p : s->players) {
+        cpBB bb = box_of(p);
+        if (out.passes_side == (size_t)-1 && (bb.l < d.x - d.hw || bb.r > d.x + d.hw))
+          out.passes_side = out.frames.size() - 1;
+      }
     }
+    out.skips = match_skips;
     out.net_catches = s->net_catches;
+    out.bound_catches = s->bound_catches;
     return out;
   }
 };
 
-// Whole matches of a built-in level, as shipped and immortal, with player 1 steered up and
-// down and resting at both edges: every body follows the path it would follow with the
-// walls alone, to the last bit, at least until player 1's box would pass a side edge of
-// the drawing.
-class BuiltInMatches : public Edges, public ::testing::WithParamInterface<int> {};
+// Whole matches of each built-in level, as shipped and immortal: 20 seeds with both
+// players steered from the keyboard (player 1 takes the script of the seed's place in the
+// cycle, player 2 the one as many places on again), and 5 with nobody at the keys. Every
+// body follows the path it would follow with the walls alone, to the last bit, at least
+// until a player's box would pass a side edge of the drawing; every due shot leaves, and
+// nothing is caught by the net or the far bound.
+struct built_in_form {
+  int mode;
+  bool immortal;
+};
 
-TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAlone) {
-  const int mode = GetParam();
-  for (bool immortal : {false, true}) {
-    std::string level = built_in(mode, immortal);
-    ASSERT_FALSE(level.empty()) << mode;
-    write_file("level0.svg", level);
-    for (int seed = 1; seed <= 5; seed++) {
-      std::string name = "level" + std::to_string(mode) + (immortal ? " immortal" : "") +
-                         ", seed " + std::to_string(seed);
-      SCOPED_TRACE(name);
-      int up = 150 + 37 * seed, down = 140 + 23 * seed;
-      match_path ours = play(seed, true, up, down), walls = play(seed, false, up, down);
-      ASSERT_EQ(ours.frames.size(), walls.frames.size());
-      size_t part = 0;
-      while (part < ours.frames.size() && ours.frames[part] == walls.frames[part]) part++;
-      if (part < ours.frames.size())
-        printf("%s: the paths part after step %zu; player 1 passes a side edge after %zu\n",
-               name.c_str(), part, walls.passes_side);
-      else
-        printf("%s: the paths never part in %zu steps\n", name.c_str(), part);
-      EXPECT_GE(part, std::min(walls.passes_side, ours.frames.size()));
-      EXPECT_EQ(ours.net_catches, 0);
-    }
+void PrintTo(const built_in_form& form, std::ostream* out) {
+  *out << "level" << form.mode << (form.immortal ? " immortal" : " as shipped");
+}
+
+class BuiltInMatches : public Edges, public ::testing::WithParamInterface<built_in_form> {};
+
+TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
+  const built_in_form form = GetParam();
+  std::string level = built_in(form.mode, form.immortal);
+  ASSERT_FALSE(level.empty()) << form.mode;
+  write_file("level0.svg", level);
+  // Up and down, with rests against the edges and in the field, keys held or let go.
+  const key_script scripts[] = {
+      {{+1, 190}, {-1, 170}},
+      {{+1, 120}, {0, 80}, {-1, 250}, {0, 40}},
+      {{-1, 300}, {+1, 300}},
+      {{+1, 30}, {-1, 25}},
+      {{0, 160}, {+1, 140}, {0, 30}, {-1, 140}},
+      {{-1, 60}, {0, 40}, {+1, 200}, {-1, 100}},
+  };
+  const key_script idle = {{0, 1}};
+  const int n = sizeof scripts / sizeof scripts[0];
+  struct steering {
+    int seed;
+    const key_script* scripts[2];
+  };
+  std::vector<steering> matches;
+  for (int seed = 1; seed <= 20; seed++)
+    matches.push_back({seed, {&scripts[seed % n], &scripts[(seed % n + seed) % n]}});
+  for (int seed = 1; seed <= 5; seed++) matches.push_back({seed, {&idle, &idle}});
+  for (const steering& g : matches) {
+    std::string name = "level" + std::to_string(form.mode) + (form.immortal ? " immortal" : "") +
+                       ", seed " + std::to_string(g.seed);
+    if (g.scripts[0] == &idle)
+      name += ", nobody steering";
+    else
+      name += ", scripts " + std::to_string(g.scripts[0] - scripts) + " and " +
+              std::to_string(g.scripts[1] - scripts);
+    SCOPED_TRACE(name);
+    match_path ours = play(g.seed, true, g.scripts), walls = play(g.seed, false, g.scripts);
+    ASSERT_EQ(ours.frames.size(), walls.frames.size());
+    size_t part = 0;
+    while (part < ours.frames.size() && ours.frames[part] == walls.frames[part]) part++;
+    if (part < ours.frames.size())
+      printf("%s: the paths part after step %zu; a player passes a side edge after %zu\n",
+             name.c_str(), part, walls.passes_side);
+    else
+      printf("%s: the paths never part in %zu steps\n", name.c_str(), part);
+    EXPECT_GE(part, std::min(walls.passes_side, ours.frames.size()));
+    EXPECT_GT(ours.due, 50);
+    EXPECT_EQ(ours.made, ours.due);
+    EXPECT_EQ(ours.skips.cap, 0);
+    EXPECT_EQ(ours.skips.contacts, 0);
+    EXPECT_EQ(ours.skips.pile, 0);
+    EXPECT_EQ(ours.skips.crowd, 0);
+    EXPECT_EQ(ours.net_catches, 0);
+    EXPECT_EQ(ours.bound_catches, 0);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BuiltInMatches, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltInMatches,
+                         ::testing::Values(built_in_form{0, false}, built_in_form{0, true},
+                                           built_in_form{1, false}, built_in_form{1, true},
+                                           built_in_form{2, false}, built_in_form{2, true}),
+                         [](const ::testing::TestParamInfo<built_in_form>& param) {
+                           return "level" + std::to_string(param.param.mode) +
+                                  (param.param.immortal ? "_immortal" : "_as_shipped");
+                         });
 
 // Steered against the top or the bottom for a while, then away: the box leaves at once.
 TEST_F(Edges, ABoxRestingAtAnEdgeLeavesItAsSoonAsItIsSteeredAway) {

@@ -118,6 +118,10 @@ struct heavy_case {
   double W, H;
   std::string root, body;
   bool refused;
+  // Squares come to rest on the spawn, and the pile rule alone holds the shots back that
+  // would pack them tighter: no shot is skipped for contacts or a crowded cell, and no
+  // square is flung beyond the walls.
+  bool piles_on_the_spawn = false;
 };
 
 std::vector<heavy_case> heavy_cases() {
@@ -151,7 +155,7 @@ std::vector<heavy_case> heavy_cases() {
       {"squares as large as the arena, straight up", 1600, 100, kFast + kUp + kMortal,
        two_players(1600, 100) + box(750, 0, 100, 100, ""), false},
       {"a column through the spawn", 1280, 800, kFast + kUp + kImmortal,
-       two_players(1280, 800) + box(630, 390, 20, 20, ""), false},
+       two_players(1280, 800) + box(630, 390, 20, 20, ""), false, true},
       {"62 sliders stacked on one spot", 1280, 800, kFast + kSpray + kMortal,
        two_players(1280, 800) + boxes(62, 300, 300, 40, 40, 0, kSlider) + box(630, 390, 20, 20, ""),
        false},
@@ -302,6 +306,11 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   // As many as the separators would meet at the rules' bound, as large as the drawing,
   // with the arena full of bullets.
   EXPECT_LE(most.sep_visits, kSepVisits) << "separators met by moving shapes";
+  if (c.piles_on_the_spawn) {
+    EXPECT_GT(match_skips.pile, 0);
+    EXPECT_EQ(match_skips.contacts + match_skips.crowd, 0);
+    EXPECT_EQ(s->bound_catches, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EachHeavyLevel, ::testing::Range(0, (int)heavy_cases().size()),

@@ -226,39 +226,51 @@ TEST_F(Match, AHeldPlayfieldGetsNoBullets) {
 }
 
 // A shot is skipped only where its square would land in a pile: two live material
-// bullets at rest on the spawn, each overlapping it by more than a touch. One at rest
-// alone, bullets passing through, immaterial ones and one already leaving the world hold
-// nothing back. A skipped shot's schedule and random draws go on as if it had left.
+// bullets at rest on the spawn, each overlapping it by more than a touch, one of them by
+// more than three fifths of a side across and up. One at rest alone, two at rest off its
+// middle, bullets passing through, immaterial ones and one already leaving the world
+// hold nothing back. A skipped shot's schedule and random draws go on as if it had left.
 TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
   bullet_period_start = bullet_period_end = 1.0 / 80;
   random_spray = 1;
   const double side = 2 * wallsize.hw, speed = wallsize.hw / (double)0.0125f;
   struct {
     const char* what;
-    double offset;  // of the second bullet, in sides of the square, across
-    double speed;   // of both, in shot speeds
-    bool immaterial, doomed, second, fires;
+    cpVect first, second;  // offsets from the spawn, in sides of the square
+    double speed;          // of both, in shot speeds
+    bool immaterial, doomed, two, fires;
   } cases[] = {
-      {"one at rest on the spawn", 0, 0, false, false, false, true},
-      {"two at rest on the spawn", 0, 0, false, false, true, false},
-      {"two at rest, one a little more than touching", 0.98, 0, false, false, true, false},
-      {"two at rest, one touching", 0.995, 0, false, false, true, true},
-      {"two slow ones", 0.5, 0.2, false, false, true, false},
-      {"two passing through", 0.5, 0.3, false, false, true, true},
-      {"two immaterial at rest", 0, 0, true, false, true, true},
-      {"two at rest, one leaving the world", 0, 0, false, true, true, true},
+      {"one at rest on the spawn", cpv(0, 0), cpv(0, 0), 0, false, false, false, true},
+      {"two at rest on the spawn", cpv(0, 0), cpv(0, 0), 0, false, false, true, false},
+      {"two at rest, one a little more than touching", cpv(0, 0), cpv(0.98, 0), 0, false, false,
+       true, false},
+      {"two at rest, one touching", cpv(0, 0), cpv(0.995, 0), 0, false, false, true, true},
+      {"two at rest, the deeper a little more than three fifths in", cpv(0.39, 0), cpv(-0.9, 0),
+       0, false, false, true, false},
+      {"two at rest, the deeper a little less", cpv(0.41, 0), cpv(-0.9, 0), 0, false, false,
+       true, true},
+      {"two at rest, the deeper a little more in across and up", cpv(0.39, 0.39),
+       cpv(-0.9, -0.9), 0, false, false, true, false},
+      {"two at rest, the deeper a little less up", cpv(0.39, 0.41), cpv(-0.9, -0.9), 0, false,
+       false, true, true},
+      {"two a little slower than a quarter shot", cpv(0, 0), cpv(0.5, 0), 0.24, false, false,
+       true, false},
+      {"two a little faster, passing through", cpv(0, 0), cpv(0.5, 0), 0.26, false, false, true,
+       true},
+      {"two immaterial at rest", cpv(0, 0), cpv(0, 0), 0, true, false, true, true},
+      {"two at rest, one leaving the world", cpv(0, 0), cpv(0, 0), 0, false, true, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     clear_bullets();
     immaterial_bullets = c.immaterial;
     const cpVect v = cpv(0, c.speed * speed);
-    make_block(&spaces[0], li, wallsize, v, 0, 0xFFFFFFFF);
-    if (c.second) {
+    for (int i = 0; i < (c.two ? 2 : 1); i++) {
       cpRect at = wallsize;
-      at.x += c.offset * side;
+      cpVect offset = i == 0 ? c.first : c.second;
+      at.x += offset.x * side, at.y += offset.y * side;
       block_info* b = make_block(&spaces[0], li, at, v, 0, 0xFFFFFFFF);
-      if (c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
+      if (i == 1 && c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
     }
     immaterial_bullets = 0;
     vell_automaton m, free_run;
@@ -268,6 +280,8 @@ TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
     size_t before = bullets();
     m.tick();
     EXPECT_EQ(bullets() > before, c.fires);
+    EXPECT_EQ(match_skips.pile, c.fires ? 0 : 1);
+    EXPECT_EQ(match_skips.cap + match_skips.contacts + match_skips.crowd, 0);
     long after = random();
     clear_bullets();
     srandom(5);
@@ -313,37 +327,8 @@ TEST_F(Match, NoShotOntoACrowdedCell) {
     size_t before = bullets();
     m.tick();
     EXPECT_EQ(bullets() > before, c.fires);
-  }
-}
-
-// Whole matches of the built-in levels, with nobody steering, fire every due shot: squares
-// cross the spawn all the time, but never come to rest there together, nor crowd a cell.
-TEST_F(Match, TheBuiltInLevelsFireTheirDueShots) {
-  for (int mode = 0; mode < 3; mode++) {
-    for (bool immortal : {false, true}) {
-      std::string level = built_in(mode, immortal);
-      ASSERT_FALSE(level.empty()) << mode;
-      SCOPED_TRACE("level" + std::to_string(mode) + (immortal ? ", immortal" : ""));
-      long due = 0, made = 0;
-      for (int seed = 1; seed <= 5; seed++) {
-        write_file("level0.svg", level);
-        map_init();
-        ASSERT_EQ(li->name, "level0.svg");
-        srandom(seed);
-        game_halt = false;  // the last match's result held the playfield
-        vell_automaton m;
-        while (m.phase < MATCH_RESULT) {
-          int live = spaces[0].bullets, next = m.next_shot;
-          m.tick();
-          due += m.phase == MATCH_PLAY && m.next_shot != next;
-          made += spaces[0].bullets - live;
-          world_step(&spaces[0]);
-          audio_reset();
-        }
-      }
-      ASSERT_GT(due, 300);
-      EXPECT_EQ(made, due) << "shots skipped";
-    }
+    EXPECT_EQ(match_skips.crowd, c.fires ? 0 : 1);
+    EXPECT_EQ(match_skips.cap + match_skips.contacts + match_skips.pile, 0);
   }
 }
 
@@ -359,6 +344,7 @@ TEST_F(Match, NoShotWhileTheWorldHoldsTheMostBullets) {
   srandom(5);
   full.tick();
   EXPECT_EQ(bullets(), 0u);
+  EXPECT_EQ(match_skips.cap, 1);
   long after_full = random();
   spaces[0].bullets = world_max_bullets - 1;
   srandom(5);
@@ -367,6 +353,37 @@ TEST_F(Match, NoShotWhileTheWorldHoldsTheMostBullets) {
   EXPECT_EQ(random(), after_full);
   EXPECT_EQ(full.next_shot, free.next_shot);
   EXPECT_EQ(full.side, free.side);
+}
+
+// Nor while the last physics step solved more than world_max_contacts contacts: a grid of
+// n x n squares at rest, away from the spawn, each overlapping the eight around it, holds
+// 2n(n - 1) + 2(n - 1)^2 pairs in contact, 930 for 16 and 1056 for 17.
+TEST_F(Match, NoShotWhileTheLastStepSolvedTheMostContacts) {
+  bullet_period_start = bullet_period_end = 1.0 / 80;
+  const double side = 2 * wallsize.hw, gap = 0.8 * side;
+  for (int n : {16, 17}) {
+    SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n));
+    clear_bullets();
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++) {
+        cpRect at = wallsize;
+        at.x = 0.3 + wallsize.hw + i * gap;
+        at.y = 0.05 + wallsize.hw + j * gap;
+        make_block(&spaces[0], li, at, cpvzero, 0, 0xFFFFFFFF);
+      }
+    world_substep(&spaces[0]);
+    const long contacts = 2L * n * (n - 1) + 2L * (n - 1) * (n - 1);
+    ASSERT_EQ(cp53SpaceContactCount(spaces[0].space), contacts);
+    const bool fires = contacts <= world_max_contacts;
+    vell_automaton m;
+    m.phase = MATCH_PLAY;
+    m.period = 100000;
+    size_t before = bullets();
+    m.tick();
+    EXPECT_EQ(bullets() > before, fires);
+    EXPECT_EQ(match_skips.contacts, fires ? 0 : 1);
+    EXPECT_EQ(match_skips.cap + match_skips.pile + match_skips.crowd, 0);
+  }
 }
 
 TEST_F(Match, YAndNOnlyAnswerTheResult) {

@@ -132,6 +132,7 @@ TEST_F(World, BulletsBeyondTheWallsAreRemoved) {
   }
   EXPECT_EQ(bullets(), 1u);
   EXPECT_EQ(s->bullets, 1);
+  EXPECT_EQ(s->bound_catches, 1);
   EXPECT_LT(last_x, outer - 0.05) << "wholly beyond the wall";
   EXPECT_GT(last_x, outer - 0.2) << "removed soon after";
 }
