@@ -271,10 +271,11 @@ double level_solid_per_cell(std::vector<double> sides, double cover) {
 }
 
 double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
-  std::vector<double> thin, sides;
+  std::vector<double> all, thin, sides;
   double solid_cells = 0;
   for (const cpRect& r : boxes) {
     double cells = world_cells(r.hw, r.hh);
+    all.push_back(cells);
     if (!solid(r)) {
       thin.push_back(cells);
       continue;
@@ -283,16 +284,35 @@ double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing)
     sides.push_back(2 * std::min(r.hw, r.hh));
   }
   const double per_cell = level_solid_per_cell(sides, level_cover(boxes, drawing));
+  double apart = solid_cells * (1 + (per_cell - 1) / 2);  // each pair once
   std::sort(thin.begin(), thin.end(), std::greater<double>());
-  double sum = solid_cells * (1 + (per_cell - 1) / 2);  // each pair once
-  for (size_t i = 0; i < thin.size(); i++) sum += thin[i] * (i + 1 + per_cell);
-  return sum;
+  for (size_t i = 0; i < thin.size(); i++) apart += thin[i] * (i + 1 + per_cell);
+  // Where the solid boxes are few and small, all of them piled on one spot is the
+  // tighter bound.
+  std::sort(all.begin(), all.end(), std::greater<double>());
+  double piled = 0;
+  for (size_t i = 0; i < all.size(); i++) piled += all[i] * (i + 1);
+  return std::min(apart, piled);
 }
 
+namespace {
+// The cells of the index that r meets, where they lie on the cells that d meets.
+double cells_within(const cpRect& r, const cpRect& d) {
+  auto cell = [](double v) { return floor(v / world_cell); };
+  double l = std::max(cell(r.x - r.hw), cell(d.x - d.hw));
+  double h = std::min(cell(r.x + r.hw), cell(d.x + d.hw));
+  double b = std::max(cell(r.y - r.hh), cell(d.y - d.hh));
+  double t = std::min(cell(r.y + r.hh), cell(d.y + d.hh));
+  return h < l || t < b ? 0 : (h - l + 1) * (t - b + 1);
+}
+}  // namespace
+
 double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing) {
+  // Counted cell by cell as the index enters them, so that separators no more than 16 deep
+  // on any cell always pass.
   double cells = 0;
-  for (const cpRect& r : seps) cells += world_cells(r.hw, r.hh);
-  return cells / world_cells(drawing.hw, drawing.hh);
+  for (const cpRect& r : seps) cells += cells_within(r, drawing);
+  return cells / cells_within(drawing, drawing);
 }
 
 static void build_walls(spaceinfo& w) {

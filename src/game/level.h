@@ -94,13 +94,15 @@ const double level_edge_give = 1e-9;
 // and so on, since a box on a pile of k others meets each of them in each cell it shares
 // with them; each also meets the few solid boxes that can reach its cells. Solid boxes lie
 // side by side, so each of their cells meets only those few (level_solid_per_cell).
-// drawing: the drawing's area in world units.
+// Where that comes to more than all the boxes piled on one spot, sorted as thin ones
+// are, the pile is that. drawing: the drawing's area in world units.
 double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing);
 // The most solid boxes whose shapes can meet one cell, for boxes whose narrower sides are
 // `sides` (world units), when they are jammed into a drawing that all the moving boxes
 // cover `cover` times over; 0 without any.
 double level_solid_per_cell(std::vector<double> sides, double cover);
-// The separators' cells over the drawing's: how deep they lie on an average cell.
+// The cells of the physics index that the separators meet, each counted once for each
+// separator on it, over the cells of the drawing: how deep they lie on an average cell.
 double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing);
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units

@@ -374,6 +374,19 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
        two_players(2560, 800) + grid(60, 5, 185, 0, 440, 119, 440, 12) +
            box(1270, 780, 20, 20, ""),
        false},
+      // 49 rails of 34 x 2 cells and two solid players of 5 x 5: piled on one spot they
+      // count 68 * (1 + ... + 49) + 25 * (50 + 51) = 85825 cells, while each rail meeting
+      // both players as well would count 90039.
+      {"49 rails beside two solid players", 1280, 800,
+       box(20, 335, 130, 130, kPlayer0) + box(1130, 335, 130, 130, kPlayer1) +
+           boxes(49, 0, 8, 1280, 4, 16, kSlider) + box(630, 390, 20, 20, ""),
+       true},
+      // No cell lies under more than 16: the thirds meet no cell in common.
+      {"separators 16 deep, each layer in three pieces", 1280, 800,
+       two_players(1280, 800) + boxes(16, 0, 0, 410, 800, 0, kSep) +
+           boxes(16, 450, 0, 400, 800, 0, kSep) + boxes(16, 890, 0, 390, 800, 0, kSep) +
+           box(630, 390, 20, 20, ""),
+       true},
       {"separators as large as the drawing, 16 deep", 1280, 800,
        two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) + box(630, 390, 20, 20, ""),
        true},
