@@ -1,6 +1,5 @@
 #include "game/level.h"
 
-#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <tinyxml.h>
@@ -159,6 +158,7 @@ void fit_view(level_idiom* level, double ratio) {
   double fit = (1 / aspect) / ratio;
   level->zoom = fit < 1 - 1e-9 ? fit : 1.0;
 }
+
 // The moving boxes' areas summed, over the drawing's.
 double level_cover(const std::vector<cpRect>& boxes, const cpRect& drawing) {
   double cover = 0;
@@ -298,12 +298,11 @@ double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing)
 namespace {
 // The cells of the index that r meets, where they lie on the cells that d meets.
 double cells_within(const cpRect& r, const cpRect& d) {
-  auto cell = [](double v) { return floor(v / world_cell); };
-  double l = std::max(cell(r.x - r.hw), cell(d.x - d.hw));
-  double h = std::min(cell(r.x + r.hw), cell(d.x + d.hw));
-  double b = std::max(cell(r.y - r.hh), cell(d.y - d.hh));
-  double t = std::min(cell(r.y + r.hh), cell(d.y + d.hh));
-  return h < l || t < b ? 0 : (h - l + 1) * (t - b + 1);
+  long l = std::max(world_cell_of(r.x - r.hw), world_cell_of(d.x - d.hw));
+  long h = std::min(world_cell_of(r.x + r.hw), world_cell_of(d.x + d.hw));
+  long b = std::max(world_cell_of(r.y - r.hh), world_cell_of(d.y - d.hh));
+  long t = std::min(world_cell_of(r.y + r.hh), world_cell_of(d.y + d.hh));
+  return h < l || t < b ? 0 : (double)(h - l + 1) * (double)(t - b + 1);
 }
 }  // namespace
 

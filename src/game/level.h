@@ -10,8 +10,6 @@
 #include "game/world.h"
 #include "render/rect.h"
 
-struct spaceinfo;
-
 // Settings of one level; a file names none of them, the loader sets a few.
 struct level_idiom {
   std::string name;
@@ -113,9 +111,9 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // a spawn rectangle of finite, positive size, a box or the spawn rectangle beyond the
 // drawing, a spawn rectangle wider than the drawing is high, narrower than
 // level_min_spawn of it or whose width rounds to nothing where the game keeps it (the
-// last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving boxes whose
-// level_pile_cells pass level_max_pile_cells or that cover the drawing more than
-// level_max_cover times over, or separators whose level_sep_depth passes
+// last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving
+// boxes whose level_pile_cells pass level_max_pile_cells or that cover the drawing more
+// than level_max_cover times over, or separators whose level_sep_depth passes
 // level_max_sep_depth (then nothing of it has been applied). A parameter beyond what
 // the match can carry is ignored: a duration that is not positive or longer than
 // level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose

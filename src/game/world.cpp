@@ -70,6 +70,10 @@ double world_cells(double hw, double hh) {
   return (floor(2 * hw / world_cell) + 2) * (floor(2 * hh / world_cell) + 2);
 }
 
+long world_cell_of(double v) {
+  return (long)floor(v / world_cell);
+}
+
 int world_bullet_cap(cpRect r) {
   double cap = floor(world_max_bullet_cells / world_cells(r.hw, r.hw));
   return cap < world_max_bullets ? (int)cap : world_max_bullets;
@@ -140,9 +144,10 @@ bool net_catch(double* p, double* v, double* f, double net_lo, double net_hi, do
 }
 
 // The walls hold players and sliders by contact, and at the sides the edge separators stop
-// the players (sliders pass them, on to the walls). A box flung so fast that it crosses a wall within one step is beyond their reach, and
-// the physics index cannot follow it far out: once its centre passes the walls' outer
-// faces it is put back inside the drawing. Nothing in ordinary play comes near.
+// the players (sliders pass them, on to the walls). A box flung so fast that it crosses a
+// wall within one step is beyond their reach, and the physics index cannot follow it far
+// out: once its centre passes the walls' outer faces it is put back inside the drawing.
+// Nothing in ordinary play comes near.
 void box_position(cpBody* body, cpFloat dt) {
   cp53BodyUpdatePosition(body, dt);
   spaceinfo* s = world_of(body);
@@ -285,17 +290,14 @@ struct cell_count {
   bool crowded;
 };
 
-long cell_of(double v) {
-  return (long)floor(v / world_cell);
-}
 
 void count_cell_bullet(cpShape* shape, void* data) {
   cell_count* c = (cell_count*)data;
   block_info* b = bullet_of(shape);
   if (!b || b->doomed) return;
   cpBB bb = cp53ShapeGetBB(shape);
-  long l = std::max(cell_of(bb.l), c->l), r = std::min(cell_of(bb.r), c->l + c->w - 1);
-  long lo = std::max(cell_of(bb.b), c->b), hi = std::min(cell_of(bb.t), c->b + c->h - 1);
+  long l = std::max(world_cell_of(bb.l), c->l), r = std::min(world_cell_of(bb.r), c->l + c->w - 1);
+  long lo = std::max(world_cell_of(bb.b), c->b), hi = std::min(world_cell_of(bb.t), c->b + c->h - 1);
   for (long j = lo; j <= hi; j++)
     for (long i = l; i <= r; i++)
       if (++(*c->bullets)[(size_t)((j - c->b) * c->w + (i - c->l))] >= world_max_cell_bullets)
@@ -306,8 +308,8 @@ void count_cell_bullet(cpShape* shape, void* data) {
 bool world_spawn_crowded(spaceinfo* s, cpRect r) {
   static std::vector<int> bullets;  // kept: a shot may come every game step
   cell_count c;
-  c.l = cell_of(r.x - r.hw), c.b = cell_of(r.y - r.hw);
-  c.w = cell_of(r.x + r.hw) - c.l + 1, c.h = cell_of(r.y + r.hw) - c.b + 1;
+  c.l = world_cell_of(r.x - r.hw), c.b = world_cell_of(r.y - r.hw);
+  c.w = world_cell_of(r.x + r.hw) - c.l + 1, c.h = world_cell_of(r.y + r.hw) - c.b + 1;
   bullets.assign((size_t)(c.w * c.h), 0);
   c.bullets = &bullets;
   c.crowded = false;
