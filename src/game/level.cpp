@@ -298,10 +298,11 @@ double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing)
 namespace {
 // The cells of the index that r meets, where they lie on the cells that d meets.
 double cells_within(const cpRect& r, const cpRect& d) {
-  long l = std::max(world_cell_of(r.x - r.hw), world_cell_of(d.x - d.hw));
-  long h = std::min(world_cell_of(r.x + r.hw), world_cell_of(d.x + d.hw));
-  long b = std::max(world_cell_of(r.y - r.hh), world_cell_of(d.y - d.hh));
-  long t = std::min(world_cell_of(r.y + r.hh), world_cell_of(d.y + d.hh));
+  auto cell = [](double v) { return (long)floor(v / world_cell); };
+  long l = std::max(cell(r.x - r.hw), cell(d.x - d.hw));
+  long h = std::min(cell(r.x + r.hw), cell(d.x + d.hw));
+  long b = std::max(cell(r.y - r.hh), cell(d.y - d.hh));
+  long t = std::min(cell(r.y + r.hh), cell(d.y + d.hh));
   return h < l || t < b ? 0 : (double)(h - l + 1) * (double)(t - b + 1);
 }
 }  // namespace

@@ -70,10 +70,6 @@ double world_cells(double hw, double hh) {
   return (floor(2 * hw / world_cell) + 2) * (floor(2 * hh / world_cell) + 2);
 }
 
-long world_cell_of(double v) {
-  return (long)floor(v / world_cell);
-}
-
 int world_bullet_cap(cpRect r) {
   double cap = floor(world_max_bullet_cells / world_cells(r.hw, r.hw));
   return cap < world_max_bullets ? (int)cap : world_max_bullets;
@@ -290,14 +286,17 @@ struct cell_count {
   bool crowded;
 };
 
+long cell_of(double v) {
+  return (long)floor(v / world_cell);
+}
 
 void count_cell_bullet(cpShape* shape, void* data) {
   cell_count* c = (cell_count*)data;
   block_info* b = bullet_of(shape);
   if (!b || b->doomed) return;
   cpBB bb = cp53ShapeGetBB(shape);
-  long l = std::max(world_cell_of(bb.l), c->l), r = std::min(world_cell_of(bb.r), c->l + c->w - 1);
-  long lo = std::max(world_cell_of(bb.b), c->b), hi = std::min(world_cell_of(bb.t), c->b + c->h - 1);
+  long l = std::max(cell_of(bb.l), c->l), r = std::min(cell_of(bb.r), c->l + c->w - 1);
+  long lo = std::max(cell_of(bb.b), c->b), hi = std::min(cell_of(bb.t), c->b + c->h - 1);
   for (long j = lo; j <= hi; j++)
     for (long i = l; i <= r; i++)
       if (++(*c->bullets)[(size_t)((j - c->b) * c->w + (i - c->l))] >= world_max_cell_bullets)
@@ -308,8 +307,8 @@ void count_cell_bullet(cpShape* shape, void* data) {
 bool world_spawn_crowded(spaceinfo* s, cpRect r) {
   static std::vector<int> bullets;  // kept: a shot may come every game step
   cell_count c;
-  c.l = world_cell_of(r.x - r.hw), c.b = world_cell_of(r.y - r.hw);
-  c.w = world_cell_of(r.x + r.hw) - c.l + 1, c.h = world_cell_of(r.y + r.hw) - c.b + 1;
+  c.l = cell_of(r.x - r.hw), c.b = cell_of(r.y - r.hw);
+  c.w = cell_of(r.x + r.hw) - c.l + 1, c.h = cell_of(r.y + r.hw) - c.b + 1;
   bullets.assign((size_t)(c.w * c.h), 0);
   c.bullets = &bullets;
   c.crowded = false;

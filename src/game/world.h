@@ -101,8 +101,6 @@ const double world_cell = 0.1;
 const double world_slop = 0.1;
 // The most cells a box of half-extents hw and hh can cover, wherever it stands.
 double world_cells(double hw, double hh);
-// The column (or row) of the cell that holds coordinate v, as the index numbers them.
-long world_cell_of(double v);
 
 // The match fires no more while a world holds this many bullets: beyond it a dense
 // match can no longer keep its frame rate. Nor while they cover, together, more than
