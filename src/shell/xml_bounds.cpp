@@ -74,13 +74,21 @@ struct scanner {
   void skip_space() {
     while (i < n && is_space(s[i])) i++;
   }
-  // Moves past the first end from here on, or fails when the text has none.
+  // Moves past the first end from here on, or fails when the text has none. memchr, not
+  // memmem or strstr: under the sanitizers those check the whole rest at every call.
   bool skip_past(const char* end) {
     size_t len = strlen(end);
-    const char* found = (const char*)memmem(s + i, left(), end, len);
-    if (!found) return false;
-    i = (size_t)(found - s) + len;
-    return true;
+    while (left() >= len) {
+      const char* found = (const char*)memchr(s + i, end[0], left() - len + 1);
+      if (!found) return false;
+      i = (size_t)(found - s);
+      if (memcmp(s + i, end, len) == 0) {
+        i += len;
+        return true;
+      }
+      i++;
+    }
+    return false;
   }
   bool name() {
     if (i >= n || !name_start(s[i])) return false;
