@@ -22,6 +22,10 @@ bool hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// ASCII only, as the parser compares "<?xml" and the declaration's names, whatever the
+// locale.
+char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
 // A UTF-8 lead byte makes the parser take its whole sequence as one character: when that
 // sequence holds an ASCII byte (a "<", a quote, the zero at the end), the parser and this
 // scan would see different markup. Reading UTF-8, the parser also takes a byte-order mark
@@ -41,22 +45,50 @@ bool sequences_whole(const char* s, size_t n) {
   return true;
 }
 
+// Reads the text as the parser does, without its recursion: the open elements are a
+// count and the place of each one's name. Every search looks only at the bytes left, so
+// the work stays linear in the text whatever it holds.
 struct scanner {
   const char* s;
   size_t n;
+  xml_shape* shape;
   size_t i = 0;
+  int depth = 0;
+  size_t open_name[xml_max_depth];
+  size_t open_length[xml_max_depth];
 
-  bool at(const char* word) const { return strncmp(s + i, word, strlen(word)) == 0; }
-  bool at_nocase(const char* word) const { return strncasecmp(s + i, word, strlen(word)) == 0; }
+  scanner(const char* text, size_t size, xml_shape* out) : s(text), n(size), shape(out) {}
+
+  size_t left() const { return n - i; }
+  bool at(const char* word) const {
+    size_t len = strlen(word);
+    return left() >= len && memcmp(s + i, word, len) == 0;
+  }
+  bool at_nocase(const char* word) const {
+    size_t len = strlen(word);
+    if (left() < len) return false;
+    for (size_t k = 0; k < len; k++)
+      if (lower(s[i + k]) != lower(word[k])) return false;
+    return true;
+  }
   void skip_space() {
     while (i < n && is_space(s[i])) i++;
   }
-  // Moves past the next end, or fails at the end of the text.
+  // Moves past the first end from here on, or fails when the text has none. memchr, not
+  // memmem or strstr: under the sanitizers those check the whole rest at every call.
   bool skip_past(const char* end) {
-    const char* found = strstr(s + i, end);
-    if (!found) return false;
-    i = (size_t)(found - s) + strlen(end);
-    return true;
+    size_t len = strlen(end);
+    while (left() >= len) {
+      const char* found = (const char*)memchr(s + i, end[0], left() - len + 1);
+      if (!found) return false;
+      i = (size_t)(found - s);
+      if (memcmp(s + i, end, len) == 0) {
+        i += len;
+        return true;
+      }
+      i++;
+    }
+    return false;
   }
   bool name() {
     if (i >= n || !name_start(s[i])) return false;
@@ -76,7 +108,7 @@ struct scanner {
     i++;
     return true;
   }
-  // Character data up to the next "<" (or the end).
+  // Character data inside an element, up to the next "<".
   bool text() {
     while (i < n && s[i] != '<')
       if (s[i] == '&') {
@@ -84,7 +116,7 @@ struct scanner {
       } else {
         i++;
       }
-    return true;
+    return i < n;
   }
   // name = value, as the parser reads an attribute; at its name.
   bool attribute() {
@@ -114,8 +146,8 @@ struct scanner {
     }
     return true;
   }
-  // "<?xml": the parser reads its three attributes by name and steps over anything else
-  // up to a space or ">".
+  // "<?xml", in any case: the parser reads its three attributes by name and steps over
+  // anything else up to a space or ">", quotes and all.
   bool declaration() {
     i += 5;
     while (i < n) {
@@ -132,68 +164,87 @@ struct scanner {
     }
     return false;
   }
-  // At "<" + name; *depth counts the open elements.
-  bool start_tag(int* depth) {
-    if (++*depth > xml_max_depth) return false;
+  // At "<" and a name start.
+  bool start_tag() {
+    if (depth == xml_max_depth) return false;
     i++;
+    size_t start = i;
     name();
+    size_t length = i - start;
     int attributes = 0;
     for (;;) {
       skip_space();
       if (i >= n) return false;
-      if (s[i] == '>') {
-        i++;
-        return true;
-      }
-      if (s[i] == '/') {
-        if (i + 1 >= n || s[i + 1] != '>') return false;
-        i += 2;
-        --*depth;
+      if (s[i] == '/' || s[i] == '>') {
+        bool empty = s[i] == '/';
+        if (empty && (left() < 2 || s[i + 1] != '>')) return false;
+        i += empty ? 2 : 1;
+        if (shape) {
+          shape->elements++;
+          shape->attributes += attributes;
+          if (depth + 1 > shape->deepest) shape->deepest = depth + 1;
+        }
+        if (!empty) {
+          open_name[depth] = start;
+          open_length[depth] = length;
+          depth++;
+        }
         return true;
       }
       if (++attributes > xml_max_attributes || !attribute()) return false;
     }
   }
-  bool end_tag(int* depth) {
+  // At "</" inside an element: the parser takes only that element's own name, then
+  // space and ">".
+  bool end_tag() {
+    size_t length = open_length[depth - 1];
     i += 2;
-    if (!name()) return false;
+    if (left() < length || memcmp(s + i, s + open_name[depth - 1], length) != 0) return false;
+    i += length;
     skip_space();
     if (i >= n || s[i] != '>') return false;
     i++;
-    --*depth;
+    depth--;
     return true;
   }
 
+  // The constructs are told apart in the parser's order; "<!" and anything else that
+  // starts no element it reads up to the next ">".
   bool document() {
-    int depth = 0;
-    while (i < n) {
-      if (!text()) return false;
-      if (i >= n) break;
+    if (at("\xEF\xBB\xBF")) i += 3;  // the parser skips a leading byte-order mark
+    for (;;) {
+      skip_space();
+      if (i >= n) return depth == 0;  // an element left open fails the parse
       bool ok;
-      if (at("<!--")) {
-        ok = skip_past("-->");
-      } else if (at("<![CDATA[")) {
-        ok = skip_past("]]>");
+      if (s[i] != '<') {
+        if (depth == 0) return true;  // the parser reads no further than such text
+        ok = text();
+      } else if (depth > 0 && at("</")) {
+        ok = end_tag();
       } else if (at_nocase("<?xml")) {
         ok = declaration();
-      } else if (at("</") && depth > 0) {
-        ok = end_tag(&depth);
-      } else if (i + 1 < n && name_start(s[i + 1])) {
-        ok = start_tag(&depth);
-      } else {  // "<!DOCTYPE", "<?name", and at the top also "</": read up to ">"
+      } else if (at("<!--")) {
+        i += 4;  // "<!-->" and "<!--->" close nothing
+        ok = skip_past("-->");
+      } else if (at("<![CDATA[")) {
+        i += 9;
+        ok = skip_past("]]>");
+      } else if (left() > 1 && name_start(s[i + 1])) {
+        ok = start_tag();
+      } else {
+        i++;
         ok = skip_past(">");
       }
       if (!ok) return false;
     }
-    return true;
   }
 };
 
 }  // namespace
 
-bool xml_within_bounds(const char* text) {
+bool xml_within_bounds(const char* text, xml_shape* shape) {
   size_t n = strlen(text);
   if (!sequences_whole(text, n)) return false;
-  scanner scan{text, n};
+  scanner scan(text, n, shape);
   return scan.document();
 }

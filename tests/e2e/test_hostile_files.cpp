@@ -24,6 +24,17 @@ std::string nested_level(int depth) {
   return s + "</svg>\n";
 }
 
+// A playable level, then groups that only a misread comment would hide: "<!-->" does not
+// close itself, so the groups nest inside the root.
+std::string hidden_nest_level(int depth) {
+  std::string level = short_level(20);
+  std::string hidden = "<!--> <x a=\" --> ";
+  hidden.reserve(hidden.size() + 3 * (size_t)depth + 16);
+  for (int i = 0; i < depth; i++) hidden += "<g>";
+  hidden += " \" /> -->\n";
+  return level.insert(level.rfind("</svg>"), hidden);
+}
+
 std::string attributed_level(int attributes) {
   std::string a;
   for (int i = 0; i < attributes; i++) a += " a" + std::to_string(i) + "=\"1\"";
@@ -56,6 +67,10 @@ TEST(HostileFiles, UnreadableLevelsFallBackToTheBuiltInOne) {
   } cases[] = {
       {"200,000 nested groups",
        [](Game& game, const std::string&) { game.write_file("level0.svg", nested_level(200000)); }},
+      {"100,000 groups behind a comment that does not close",
+       [](Game& game, const std::string&) {
+         game.write_file("level0.svg", hidden_nest_level(100000));
+       }},
       {"100,000 attributes on the root",
        [](Game& game, const std::string&) {
          game.write_file("level0.svg", attributed_level(100000));

@@ -179,6 +179,83 @@ TEST(XmlBounds, TextTheParserReadsOtherwiseIsRefused) {
     EXPECT_FALSE(xml_within_bounds(unterminated)) << unterminated;
 }
 
+// Elements and attributes in the parser's tree, counted as the scan counts them.
+void count(const TiXmlNode* node, int depth, xml_shape* shape) {
+  for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+    if (const TiXmlElement* e = c->ToElement()) {
+      shape->elements++;
+      shape->deepest = std::max(shape->deepest, depth + 1);
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) shape->attributes++;
+    }
+    count(c, depth + 1, shape);
+  }
+}
+
+std::string opened(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; i++) s += "<g>";
+  return s;
+}
+
+// Each construct in the form that could make the scan and the parser read it apart. What
+// the scan takes, the parser reads to the same tree; what it refuses, the parser reads
+// beyond the bounds (or not at all).
+TEST(XmlBounds, EachConstructEndsWhereTheParserEndsIt) {
+  const std::string hidden = opened(100);
+  const struct {
+    const char* what;
+    std::string text;
+    bool within;
+  } cases[] = {
+      // A comment's end is looked for only after its four opening characters.
+      {"<!--> opens a comment", "<!--> <x a=\" --> " + hidden + " \" /> -->", false},
+      {"<!---> opens a comment", "<!---> <x a=\" --> " + hidden + " \" /> -->", false},
+      {"elements inside <!--> are not counted", "<svg><!--> <g/> --><!---> <g/> --></svg>", true},
+      {"<!----> is closed", "<svg><!---->" + nested(31) + "</svg>", true},
+      {"a comment the end cuts short", "<svg><!-- " + hidden, false},
+      {"CDATA ends at the first ]]>", "<svg><![CDATA[]]]]><![CDATA[<g>]]>" + nested(31) + "</svg>",
+       true},
+      // The declaration's names are read in any case, the rest up to a space or ">".
+      {"a declaration's version holds >", "<?XML VERSION='>'?><svg/>", true},
+      {"a declaration ends at > inside quotes", "<?xml x=\"a>\" <svg/>", true},
+      {"a declaration inside an element", "<svg><?xml-stylesheet href='<g>'?></svg>", true},
+      {"other <? markup ends at the first >", "<svg><?pi a=\"<g>\" ?><g/></svg>", true},
+      {"<!DOCTYPE ends at the first >", "<!DOCTYPE svg [<!ENTITY e \"x\">]><svg/>", true},
+      {"<!, </, <> and < g are read to >", "<!a></><svg><!><>< g><1/></svg>", true},
+      // An end tag is the open element's own name, then space and ">".
+      {"an end tag with space", "<svg><g></g\n></svg >", true},
+      {"an end tag of another element", "<svg><g></svg></g>", false},
+      {"an end tag longer than the name", "<svg><g></gg></g></svg>", false},
+      {"an element the end leaves open", "<svg><g></g>", false},
+      // Quotes hide the other quote, references no markup.
+      {"quotes within quotes", "<svg a='\"<g>' b=\"'<g>\"/>", true},
+      {"an unquoted value ends at /", "<svg a=1/>", true},
+      {"references in values and text", "<svg a=\"&#x3e;&#34;&quot;\">&lt;g&gt;&#60;g&#62;</svg>",
+       true},
+      {"text with > and ]]>", "<svg>a > b ]]> c</svg>", true},
+      // The parser reads nothing after text outside the root.
+      {"text after the root", "<svg/> text " + hidden, true},
+      {"a byte-order mark, then the root", "\xEF\xBB\xBF<svg/>", true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    xml_shape scan;
+    EXPECT_EQ(xml_within_bounds(c.text.c_str(), &scan), c.within);
+    TiXmlDocument doc;
+    doc.Parse(c.text.c_str());
+    xml_shape tree;
+    count(&doc, 0, &tree);
+    if (c.within) {
+      EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+      EXPECT_EQ(tree.deepest, scan.deepest);
+      EXPECT_EQ(tree.elements, scan.elements);
+      EXPECT_EQ(tree.attributes, scan.attributes);
+    } else {
+      EXPECT_TRUE(doc.Error() || tree.deepest > xml_max_depth) << "a tree the game could read";
+    }
+  }
+}
+
 // Whatever the scan lets through, the parser builds within the bounds: a table of hostile
 // texts, each measured in the parser's own tree.
 TEST(XmlBounds, WhatPassesTheScanParsesWithinTheBounds) {

@@ -66,7 +66,10 @@ TEST(AtlasDictionary, AnUnreadableOrHalfReadDictionaryFails) {
   for (int i = 0; i < 40; i++) deep = "<x>" + deep + "</x>";
   const std::string bad[] = {"", "<atlases><atlas filename=\"a.png\">", "no xml",
                              "<?xml version=\"1.0\"?><atlases><atlas filename=\"\xE4",
-                             "<atlases><atlas filename=\"a.png\"/>" + deep + "</atlases>"};
+                             "<atlases><atlas filename=\"a.png\"/>" + deep + "</atlases>",
+                             // "<!-->" closes nothing: the nest is the root's, not a value's
+                             "<atlases><atlas filename=\"a.png\"/><!--> <x a=\" --> " + deep +
+                                 " \" /> --></atlases>"};
   for (const std::string& text : bad) {
     std::string path = write_temp(text);
     std::vector<atlas_page> pages;
