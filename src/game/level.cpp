@@ -154,8 +154,10 @@ bool read_rect(const TiXmlElement* e, double* x, double* y, double* w, double* h
 rect_kind kind_of(const TiXmlElement* e) {
   const char* kind = e->Attribute("kind");
   std::string k = kind ? kind : "";
-  return k == "player" ? KIND_PLAYER : k == "slider" ? KIND_SLIDER : k == "sep" ? KIND_SEP
-                                                                                : KIND_SPAWN;
+  return k == "player"   ? KIND_PLAYER
+         : k == "slider" ? KIND_SLIDER
+         : k == "sep"    ? KIND_SEP
+                         : KIND_SPAWN;
 }
 
 // An absent number is player 0; a written one is the player it names, if any.
@@ -269,8 +271,7 @@ std::string say(const char* format, ...) {
 // ulps beyond it: the edges give a little, in proportion to the drawing's size.
 bool within(const drawn_rect& b, const level_drawing& d) {
   const double give_w = d.W * level_edge_give, give_h = d.H * level_edge_give;
-  return b.x >= -give_w && b.y >= -give_h && b.x + b.w <= d.W + give_w &&
-         b.y + b.h <= d.H + give_h;
+  return b.x >= -give_w && b.y >= -give_h && b.x + b.w <= d.W + give_w && b.y + b.h <= d.H + give_h;
 }
 
 std::string beyond_drawing(const drawn_rect& b, const level_drawing& d) {
@@ -356,10 +357,8 @@ level_idiom* build_level(const level_drawing& d, const std::string& path, spacei
   fit_view(level, d.W / d.H);
   level->name = path;
   for (const param_value& p : d.params) {
-    if (p.p->integer)
-      *p.p->integer = (int)p.v;
-    else
-      *p.p->real = p.v;
+    if (p.p->integer) *p.p->integer = (int)p.v;
+    else *p.p->real = p.v;
   }
   for (const drawn_rect& b : d.rects) {
     switch (b.kind) {
@@ -503,8 +502,7 @@ void map_init() {
     // The level's author sees the built-in arena play; this line tells them why. The
     // reason holds only the rules' words and figures, never the file's text.
     if (!why.empty())
-      fprintf(stderr, "%s is refused: %s; the built-in arena plays instead\n", name,
-              why.c_str());
+      fprintf(stderr, "%s is refused: %s; the built-in arena plays instead\n", name, why.c_str());
     char path[resource_path_bytes];
     liveInternalPath(path, name, 0, 0);
     if (path[0]) li = load_svg(path, &spaces[0]);

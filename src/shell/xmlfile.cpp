@@ -18,10 +18,9 @@ std::string unread(const char* path) {
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return "";
   char text[96];
   if ((unsigned long long)st.st_size > xml_max_bytes)
-    snprintf(text, sizeof text, "it holds %llu bytes, over %zu",
-             (unsigned long long)st.st_size, xml_max_bytes);
-  else
-    snprintf(text, sizeof text, "it cannot be read");
+    snprintf(text, sizeof text, "it holds %llu bytes, over %zu", (unsigned long long)st.st_size,
+             xml_max_bytes);
+  else snprintf(text, sizeof text, "it cannot be read");
   return text;
 }
 }  // namespace

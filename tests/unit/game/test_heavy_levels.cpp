@@ -85,7 +85,18 @@ std::string maze() {
 std::string pyramid(int rows, double x, double H, double a) {
   std::string out;
   for (int r = 0; r < rows; r++)
-    for (int i = 0; i < rows - r; i++) out += box(x + r * a / 2 + i * a, H - (r + 1) * a, a, a, kSlider);
+    for (int i = 0; i < rows - r; i++)
+      out += box(x + r * a / 2 + i * a, H - (r + 1) * a, a, a, kSlider);
+  return out;
+}
+
+// n sliders of 20 to 60 px in rows of nine, 100 px apart, on a drawing 1280 x 800.
+std::string small_sliders(int n) {
+  std::string out;
+  for (int k = 0; k < n; k++) {
+    double side = 20 + k % 5 * 10;
+    out += box(180 + k % 9 * 100, 60 + k / 9 * 100, side, side, kSlider);
+  }
   return out;
 }
 
@@ -425,14 +436,7 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
       {"a pyramid of 66 crates of 60 px", 1280, 800,
        two_players(1280, 800) + pyramid(11, 310, 800, 60) + box(630, 100, 20, 20, ""), true},
       {"63 small sliders of 20 to 60 px", 1280, 800,
-       two_players(1280, 800) + [] {
-         std::string out;
-         for (int k = 0; k < 63; k++)
-           out += box(180 + k % 9 * 100, 60 + k / 9 * 100, 20 + k % 5 * 10, 20 + k % 5 * 10,
-                      kSlider);
-         return out;
-       }() + box(630, 20, 20, 20, ""),
-       true},
+       two_players(1280, 800) + small_sliders(63) + box(630, 20, 20, 20, ""), true},
       {"510 separators, one to a cell", 1280, 800,
        two_players(1280, 800) + sep_grid(510, 26, 130) + box(630, 390, 20, 20, ""), true},
       // 49 rails of 34 x 2 cells and two solid players of 5 x 5: piled on one spot they
