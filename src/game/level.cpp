@@ -312,6 +312,10 @@ std::string check_cost(const std::vector<cpRect>& moving, const std::vector<cpRe
   if (!(pile <= level_max_pile_cells))
     return "the moving boxes pile up to " + figure(pile, level_max_pile_cells) + " cells, over " +
            figure(level_max_pile_cells, 0);
+  const double pairs = level_box_pairs(moving, drawing);
+  if (!(pairs <= level_max_box_pairs))
+    return "the moving boxes can touch in " + figure(pairs, level_max_box_pairs) +
+           " pairs at once, over " + figure(level_max_box_pairs, 0);
   const double cover = level_cover(moving, drawing);
   if (!(cover <= level_max_cover))
     return "the moving boxes cover the drawing " + figure(cover, level_max_cover) +
@@ -404,21 +408,23 @@ double level_solid_per_cell(std::vector<double> sides, double cover) {
   return most;
 }
 
-double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+namespace {
+// The pile of the moving boxes, each weighing its cells (in_cells) or one.
+double pile_of(const std::vector<cpRect>& boxes, const cpRect& drawing, bool in_cells) {
   std::vector<double> all, thin, sides;
-  double solid_cells = 0;
+  double solid_weight = 0;
   for (const cpRect& r : boxes) {
-    double cells = world_cells(r.hw, r.hh);
-    all.push_back(cells);
+    double weight = in_cells ? world_cells(r.hw, r.hh) : 1;
+    all.push_back(weight);
     if (!solid(r, drawing)) {
-      thin.push_back(cells);
+      thin.push_back(weight);
       continue;
     }
-    solid_cells += cells;
+    solid_weight += weight;
     sides.push_back(2 * std::min(r.hw, r.hh));
   }
   const double per_cell = level_solid_per_cell(sides, level_cover(boxes, drawing));
-  double apart = solid_cells * (1 + (per_cell - 1) / 2);  // each pair once
+  double apart = solid_weight * (1 + (per_cell - 1) / 2);  // each pair once
   std::sort(thin.begin(), thin.end(), std::greater<double>());
   for (size_t i = 0; i < thin.size(); i++) apart += thin[i] * (i + 1 + per_cell);
   // Where the solid boxes are few and small, all of them piled on one spot is the
@@ -427,6 +433,15 @@ double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing)
   double piled = 0;
   for (size_t i = 0; i < all.size(); i++) piled += all[i] * (i + 1);
   return std::min(apart, piled);
+}
+}  // namespace
+
+double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+  return pile_of(boxes, drawing, true);
+}
+
+double level_box_pairs(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+  return pile_of(boxes, drawing, false) - (double)boxes.size();
 }
 
 namespace {

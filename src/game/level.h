@@ -70,6 +70,11 @@ const double level_max_pile_cells = 90000;
 // another, and only a few of them can meet any one cell; thinner ones can pile wholly.
 const double level_box_overlap = 2 * world_slop;
 const double level_solid_cells = level_box_overlap / world_cell + 1;
+// The most pairs of moving boxes that may touch at once, counted as the pile is with each
+// box as one cell: the physics solves every touching pair at every step, some hundred
+// times the work of a cell in its index, so small boxes piled by the hundred are too many
+// though their cells are few.
+const double level_max_box_pairs = 2500;
 // How many times over the moving boxes may cover the drawing, their areas summed: boxes
 // with no room to lie apart stay jammed on one another for good, each pair a contact the
 // physics solves again at every step, with the bullets squeezed in among them.
@@ -97,6 +102,8 @@ const double level_edge_give = 1e-9;
 // Where that comes to more than all the boxes piled on one spot, sorted as thin ones
 // are, the pile is that. drawing: the drawing's area in world units.
 double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing);
+// The pairs of the moving boxes r that can touch at once, piled as for level_pile_cells.
+double level_box_pairs(const std::vector<cpRect>& boxes, const cpRect& drawing);
 // The most solid boxes whose shapes can meet one cell, for boxes whose narrower sides are
 // `sides` (world units), when they are jammed into a drawing that all the moving boxes
 // cover `cover` times over; 0 without any.
@@ -114,8 +121,8 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // drawing, a spawn rectangle wider than the drawing is high, narrower than
 // level_min_spawn of it or whose width rounds to nothing where the game keeps it (the
 // last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving
-// boxes whose level_pile_cells pass level_max_pile_cells or that cover the drawing more
-// than level_max_cover times over, or separators whose level_sep_depth passes
+// boxes whose level_pile_cells pass level_max_pile_cells, whose level_box_pairs pass
+// level_max_box_pairs or that cover the drawing more than level_max_cover times over, or separators whose level_sep_depth passes
 // level_max_sep_depth (then nothing of it has been applied, and *why, when given, says
 // why in a phrase for the level's author; it is empty for a file that is absent). A
 // player rectangle's number is 0 when absent, else the player it names as an integer,

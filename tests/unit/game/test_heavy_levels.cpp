@@ -280,8 +280,8 @@ std::vector<heavy_case> heavy_cases() {
        two_players(1280, 800) + sep_grid(510, 26, 130) + box(630, 390, 20, 20, ""), false},
       {"a pyramid of 66 crates of 60 px", 1280, 800, kFast + kSpray + kImmortal,
        two_players(1280, 800) + pyramid(11, 310, 800, 60) + box(630, 100, 20, 20, ""), false},
-      {"300 crates three cells wide over the widest drawing", W, H, kFast + kSpray + kImmortal,
-       two_players(W, H) + grid(300, 60, 1300, 20, 120, 120, 160, 160) + box(6390, 2, 20, 20, ""),
+      {"150 crates three cells wide over the widest drawing", W, H, kFast + kSpray + kImmortal,
+       two_players(W, H) + grid(150, 50, 1300, 20, 120, 120, 200, 200) + box(6390, 2, 20, 20, ""),
        false},
   };
 }
@@ -439,6 +439,16 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
        two_players(1280, 800) + small_sliders(63) + box(630, 20, 20, 20, ""), true},
       {"510 separators, one to a cell", 1280, 800,
        two_players(1280, 800) + sep_grid(510, 26, 130) + box(630, 390, 20, 20, ""), true},
+      // Small boxes piled by the hundred are few cells but many touching pairs: 68 sliders
+      // and the players make 2278, 71 make 2556.
+      {"68 small sliders piled on one spot", 1280, 800,
+       two_players(1280, 800) + boxes(68, 600, 300, 10, 10, 0.25, kSlider) +
+           box(630, 390, 20, 20, ""),
+       true},
+      {"71 small sliders piled on one spot", 1280, 800,
+       two_players(1280, 800) + boxes(71, 600, 300, 10, 10, 0.25, kSlider) +
+           box(630, 390, 20, 20, ""),
+       false},
       // 49 rails of 34 x 2 cells and two solid players of 5 x 5: piled on one spot they
       // count 68 * (1 + ... + 49) + 25 * (50 + 51) = 85825 cells, while each rail meeting
       // both players as well would count 90039.
