@@ -358,7 +358,7 @@ std::vector<heavy> heavy_levels() {
     for (int k = 0; k < n; k++) out += rect(x, y + k * dy, w, h, kind);
     return out;
   };
-  // 62 sliders, with the two players the most rectangles a level may hold.
+  // 62 sliders beside the two players.
   auto sliders = [&](double w, double h, auto y_of) {
     std::string out;
     for (int k = 0; k < 62; k++) out += rect(0, y_of(k), w, h, slider);

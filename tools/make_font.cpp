@@ -1,5 +1,6 @@
-// Turns the glyph drawings of the text-screen font into english.png: a 128 x 128 white,
-// premultiplied image of 16 x 16 cells of 8 x 8 pixels.
+// Turns the glyph drawings of the text-screen font into english.png: a 128 x 128
+// premultiplied image of 16 x 16 cells of 8 x 8 pixels, white letters on clear for the
+// plain glyphs and black letters on opaque white for the inverse ones.
 // Usage: make_font glyphs.txt english.png
 #include <stdio.h>
 #include <stdlib.h>
@@ -59,15 +60,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  // An inverse cell is opaque all over, so that what lies under the text screen never
+  // shows through its letters.
+  const unsigned char white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
   std::vector<unsigned char> image(side * side * 4, 0);
   for (int code = 0; code < 256; code++) {
     int plain = code & 127;
     bool inverse = code >= 128;
     for (int y = 0; y < cell; y++) {
       for (int x = 0; x < cell; x++) {
-        if (!(lit[(plain * cell + y) * cell + x] ^ inverse)) continue;
+        bool on = lit[(plain * cell + y) * cell + x];
+        if (!on && !inverse) continue;
         int px = code % grid * cell + x, py = code / grid * cell + y;
-        memset(&image[(py * side + px) * 4], 255, 4);
+        memcpy(&image[(py * side + px) * 4], on == inverse ? black : white, 4);
       }
     }
   }

@@ -1,7 +1,11 @@
 #include "game/level.h"
 
+#include <errno.h>
+#include <limits.h>
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -79,23 +83,63 @@ static bool carried(const level_param& p, double v) {
   return fabs(v) <= aim_term_limit;  // phases, swing and offset, in radians
 }
 
-void read_params(const TiXmlElement* root) {
+// An integer attribute as the C library's "%d" reads it (blanks, a sign, then digits,
+// up to the first other character), but false when it holds no digit or its value does
+// not fit an int, where "%d" itself has no defined result.
+bool read_int(const TiXmlElement* e, const char* name, int* v) {
+  const char* text = e->Attribute(name);
+  if (!text) return false;
+  char* end;
+  errno = 0;
+  long n = strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+  *v = (int)n;
+  return true;
+}
+
+// A parameter's value as read, applied when the level is built.
+struct param_value {
+  const level_param* p;
+  double v;
+};
+
+void read_params(const TiXmlElement* root, std::vector<param_value>* out) {
   for (const level_param& p : level_params) {
     if (p.integer) {
       int v;
-      if (root->QueryIntAttribute(p.name, &v) == TIXML_SUCCESS) *p.integer = v;
+      if (read_int(root, p.name, &v)) out->push_back({&p, (double)v});
       continue;
     }
     double v;
     if (root->QueryDoubleAttribute(p.name, &v) != TIXML_SUCCESS) continue;
     if (p.unit == PI_UNITS) v *= M_PI;
-    if (carried(p, v)) *p.real = v;
+    if (carried(p, v)) out->push_back({&p, v});
   }
 }
 
 bool finite_positive(double v) {
   return std::isfinite(v) && v > 0;
 }
+
+enum rect_kind { KIND_PLAYER, KIND_SLIDER, KIND_SEP, KIND_SPAWN };
+
+const char* const kind_names[] = {"player", "slider", "separator", "spawn rectangle"};
+
+// A rectangle of the drawing that counts: its own units (y down) for the rules that
+// speak in them, and its world rectangle as the game keeps it.
+struct drawn_rect {
+  rect_kind kind;
+  int player;  // of a player rectangle: 0, 1, or -1 for none
+  double x, y, w, h;
+  cpRect r;
+};
+
+// A level file as read, before any rule judges it.
+struct level_drawing {
+  double W = 0, H = 0;
+  std::vector<drawn_rect> rects;
+  std::vector<param_value> params;
+};
 
 // A rectangle of the drawing, in its own units (y down). False when it lacks one of
 // the four values or has an unusable size; such a rectangle is skipped.
@@ -107,19 +151,20 @@ bool read_rect(const TiXmlElement* e, double* x, double* y, double* w, double* h
          std::isfinite(*y) && finite_positive(*w) && finite_positive(*h);
 }
 
-std::string kind_of(const TiXmlElement* e) {
+rect_kind kind_of(const TiXmlElement* e) {
   const char* kind = e->Attribute("kind");
-  return kind ? kind : "";
+  std::string k = kind ? kind : "";
+  return k == "player"   ? KIND_PLAYER
+         : k == "slider" ? KIND_SLIDER
+         : k == "sep"    ? KIND_SEP
+                         : KIND_SPAWN;
 }
 
+// An absent number is player 0; a written one is the player it names, if any.
 int player_of(const TiXmlElement* e) {
-  int n = 0;
-  e->QueryIntAttribute("player", &n);
-  return n;
-}
-
-bool is_box(const std::string& kind) {
-  return kind == "player" || kind == "slider" || kind == "sep";
+  if (!e->Attribute("player")) return 0;
+  int n;
+  return read_int(e, "player", &n) && (n == 0 || n == 1) ? n : -1;
 }
 
 // A rectangle in world units that the physics can take: finite, and not shrunk to
@@ -133,17 +178,40 @@ bool placeable(const cpRect& r) {
 // them: those of the root's groups, one level deep. A box whose edges overflow on the
 // way, or whose size rounds to nothing, is skipped too; a spawn rectangle is passed on
 // as it is kept, for the rules to judge.
-template <class F>
-void each_rect(const TiXmlElement* root, double H, F f) {
+void read_rects(const TiXmlElement* root, double H, std::vector<drawn_rect>* out) {
   const double scale = 2 / H;
   for (const TiXmlElement* g = root->FirstChildElement("g"); g; g = g->NextSiblingElement("g"))
     for (const TiXmlElement* e = g->FirstChildElement("rect"); e;
          e = e->NextSiblingElement("rect")) {
-      double x, y, w, h;
-      if (!read_rect(e, &x, &y, &w, &h)) continue;
-      cpRect r = cpbounds(cpv(x, H - y), cpv(x + w, H - y - h)).scale(cpv(scale, scale));
-      if (placeable(r) || !is_box(kind_of(e))) f(e, r);
+      drawn_rect d;
+      if (!read_rect(e, &d.x, &d.y, &d.w, &d.h)) continue;
+      d.kind = kind_of(e);
+      d.player = d.kind == KIND_PLAYER ? player_of(e) : -1;
+      d.r = cpbounds(cpv(d.x, H - d.y), cpv(d.x + d.w, H - d.y - d.h)).scale(cpv(scale, scale));
+      if (placeable(d.r) || d.kind == KIND_SPAWN) out->push_back(d);
     }
+}
+
+// Reads the file at path into d. False, with the reason in *why (empty for a file that
+// is absent), when it is no drawing the rules can judge.
+bool read_drawing(const std::string& path, level_drawing* d, std::string* why) {
+  TiXmlDocument doc;
+  if (!xml_load_file(&doc, path.c_str(), why)) return false;
+  TiXmlNode* first = doc.FirstChild("svg");
+  const TiXmlElement* root = first ? first->ToElement() : nullptr;
+  if (!root) {
+    *why = "it has no svg root element";
+    return false;
+  }
+  root->QueryDoubleAttribute("width", &d->W);
+  root->QueryDoubleAttribute("height", &d->H);
+  if (!finite_positive(d->W) || !finite_positive(d->H)) {
+    *why = "its svg root has no positive width and height";
+    return false;
+  }
+  read_params(root, &d->params);
+  read_rects(root, d->H, &d->rects);
+  return true;
 }
 
 // The arena, view and zoom of a level whose drawing is `ratio` times as wide as high.
@@ -166,91 +234,161 @@ double level_cover(const std::vector<cpRect>& boxes, const cpRect& drawing) {
   return cover;
 }
 
-bool solid(const cpRect& r) {
-  return 2 * r.hw >= level_solid_side && 2 * r.hh >= level_solid_side;
+// At least level_solid_cells cells wide and high, counted in cells with the give of the
+// edges and of their rounding where the game keeps them (single precision): a box drawn
+// exactly that size is solid wherever it lies.
+bool solid(const cpRect& r, const cpRect& drawing) {
+  const double give = level_edge_give + FLT_EPSILON;
+  return 2 * r.hw / world_cell >= level_solid_cells - 2 * drawing.hw * give / world_cell &&
+         2 * r.hh / world_cell >= level_solid_cells - 2 * drawing.hh * give / world_cell;
+}
+
+// A figure beyond a bound, with as many digits as show that it is beyond, and at least
+// its whole part's.
+std::string figure(double v, double bound) {
+  char text[32];
+  const int whole = fabs(v) >= 1 && fabs(v) < 1e16 ? (int)log10(fabs(v)) + 1 : 1;
+  for (int digits = std::max(3, whole); digits < 17; digits++) {
+    snprintf(text, sizeof text, "%.*g", digits, v);
+    double shown = strtod(text, nullptr);
+    if (v > bound ? shown > bound : shown < bound) return text;
+  }
+  snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+std::string say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string say(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Sums such as x + w are rounded, so a box written flush with an edge may come out a few
+// ulps beyond it: the edges give a little, in proportion to the drawing's size.
+bool within(const drawn_rect& b, const level_drawing& d) {
+  const double give_w = d.W * level_edge_give, give_h = d.H * level_edge_give;
+  return b.x >= -give_w && b.y >= -give_h && b.x + b.w <= d.W + give_w && b.y + b.h <= d.H + give_h;
+}
+
+std::string beyond_drawing(const drawn_rect& b, const level_drawing& d) {
+  return say("a %s at x %g, y %g of %g x %g passes the edge of the drawing's %g x %g",
+             kind_names[b.kind], b.x, b.y, b.w, b.h, d.W, d.H);
+}
+
+// Why the spawn rectangle makes no squares the physics can carry, or empty.
+std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
+  const double H = d.H;
+  if (!within(spawn, d)) return beyond_drawing(spawn, d);
+  if (spawn.w > H + H * level_edge_give)
+    return "the spawn rectangle is " + figure(spawn.w, H) + " wide, over the drawing's height, " +
+           figure(H, 0);
+  if (spawn.w < H * level_min_spawn)
+    return "the spawn rectangle is " + figure(spawn.w, H * level_min_spawn) +
+           " wide, under a millionth of the drawing's height, " + figure(H * level_min_spawn, 0);
+  // As the game keeps it: a spawn whose size rounds to nothing makes no squares.
+  if (!placeable(spawn.r))
+    return say("the spawn rectangle at x %g is so narrow that its width rounds to nothing there",
+               spawn.x);
+  return "";
+}
+
+// Why the boxes would give the physics too much to build or to do at every step, or
+// empty. ratio: the drawing's width over its height.
+std::string check_cost(const std::vector<cpRect>& moving, const std::vector<cpRect>& seps,
+                       double ratio) {
+  // The physics pairs up boxes that overlap, each with each, and builds a shape for
+  // every one: the cost rules bound the pairs of moving boxes and what the separators
+  // add to a step, and the count the work and memory of building a few thousand.
+  const size_t boxes = moving.size() + seps.size();
+  if (boxes > (size_t)level_max_boxes)
+    return say("it holds %zu player, slider and separator rectangles, over %d", boxes,
+               level_max_boxes);
+  const cpRect drawing = {ratio, 1, ratio, 1};
+  const double pile = level_pile_cells(moving, drawing);
+  if (!(pile <= level_max_pile_cells))
+    return "the moving boxes pile up to " + figure(pile, level_max_pile_cells) + " cells, over " +
+           figure(level_max_pile_cells, 0);
+  const double pairs = level_box_pairs(moving, drawing);
+  if (!(pairs <= level_max_box_pairs))
+    return "the moving boxes can touch in " + figure(pairs, level_max_box_pairs) +
+           " pairs at once, over " + figure(level_max_box_pairs, 0);
+  const double cover = level_cover(moving, drawing);
+  if (!(cover <= level_max_cover))
+    return "the moving boxes cover the drawing " + figure(cover, level_max_cover) +
+           " times over, over " + figure(level_max_cover, 0);
+  const double depth = level_sep_depth(seps, drawing);
+  if (!(depth <= level_max_sep_depth))
+    return "the separators meet " + figure(depth, level_max_sep_depth) +
+           " times the drawing's cells, over " + figure(level_max_sep_depth, 0);
+  return "";
+}
+
+// Why the level rules refuse the drawing, or empty when they take it.
+std::string check_drawing(const level_drawing& d) {
+  if (d.W / d.H > level_max_ratio)
+    return "the drawing is " + figure(d.W / d.H, level_max_ratio) +
+           " times as wide as high, over " + figure(level_max_ratio, 0);
+  if (d.H / d.W > level_max_ratio)
+    return "the drawing is " + figure(d.H / d.W, level_max_ratio) +
+           " times as high as wide, over " + figure(level_max_ratio, 0);
+  bool has_player[2] = {false, false};
+  const drawn_rect* spawn = nullptr;  // the last one is the spawn
+  std::vector<cpRect> moving, seps;
+  for (const drawn_rect& b : d.rects) {
+    if (b.kind == KIND_SPAWN) {
+      spawn = &b;
+      continue;
+    }
+    if (!within(b, d)) return beyond_drawing(b, d);
+    if (b.player >= 0) has_player[b.player] = true;
+    (b.kind == KIND_SEP ? seps : moving).push_back(b.r);
+  }
+  for (int n = 0; n < 2; n++)
+    if (!has_player[n]) return say("it has no rectangle of player %d", n);
+  // Without a spawn rectangle every bullet would be made from whatever one came before.
+  if (!spawn) return "it has no spawn rectangle (a rectangle of no kind)";
+  std::string why = check_spawn(*spawn, d);
+  return why.empty() ? check_cost(moving, seps, d.W / d.H) : why;
+}
+
+// Builds a drawing that the rules took into world s, and applies its parameters.
+level_idiom* build_level(const level_drawing& d, const std::string& path, spaceinfo* s) {
+  level_idiom* level = new level_idiom;
+  fit_view(level, d.W / d.H);
+  level->name = path;
+  for (const param_value& p : d.params) {
+    if (p.p->integer) *p.p->integer = (int)p.v;
+    else *p.p->real = p.v;
+  }
+  for (const drawn_rect& b : d.rects) {
+    switch (b.kind) {
+      case KIND_PLAYER:
+        if (b.player >= 0) s->players[b.player] = make_player(s, level, b.r, playerColor[0]);
+        break;
+      case KIND_SLIDER: make_slider(s, level, b.r, 0xFFAAAAAA); break;
+      case KIND_SEP: make_sep(s, level, b.r, 0xFFFFFFFF); break;
+      case KIND_SPAWN: wallsize = b.r; break;
+    }
+  }
+  return level;
 }
 }  // namespace
 
-level_idiom* load_svg(std::string path, spaceinfo* s) {
-  TiXmlDocument doc;
-  if (!xml_load_file(&doc, path.c_str())) return nullptr;
-  TiXmlNode* first = doc.FirstChild("svg");
-  const TiXmlElement* root = first ? first->ToElement() : nullptr;
-  if (!root) return nullptr;
-  double W = 0, H = 0;
-  root->QueryDoubleAttribute("width", &W);
-  root->QueryDoubleAttribute("height", &H);
-  if (!finite_positive(W) || !finite_positive(H)) return nullptr;
-
-  // Checked before anything is applied, so a refused file changes nothing. Without a
-  // spawn rectangle every bullet would be made from whatever one came before.
-  // The physics pairs up boxes that overlap, each with each, so a pile of a few
-  // thousand in one place would take minutes to build and seconds a step: the boxes are
-  // counted too.
+level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why) {
   // Units, a viewBox and transforms are not read: a drawing that relies on them puts
-  // its boxes outside the arena, which leaves an empty field. The physics indexes
-  // shapes in square cells (world_cell) and visits every cell a moving shape covers,
-  // and every shape that shares it, at every step: boxes stay within the drawing, the
-  // drawing at most level_max_ratio times as wide as high or as high as wide, a bullet
-  // (a square as wide as the spawn rectangle) no taller than the arena, the moving boxes'
-  // cells are bounded as if they were piled as tightly as they can be
-  // (level_max_pile_cells), they have room to lie apart (level_max_cover), and the
-  // separators, which stay where they are drawn, lie few deep over the drawing as a
-  // whole (level_max_sep_depth).
-  // Sums such as x + w are rounded, so a box written flush with an edge may come out a few
-  // ulps beyond it: the edges give a little, in proportion to the drawing's size.
-  const double give_w = W * level_edge_give, give_h = H * level_edge_give;
-  bool has_player[2] = {false, false}, has_spawn = false, inside = true, spawn_fits = true;
-  size_t boxes = 0;
-  std::vector<cpRect> moving, seps;
-  each_rect(root, H, [&](const TiXmlElement* e, cpRect r) {
-    std::string kind = kind_of(e);
-    int n = player_of(e);
-    double x, y, w, h;
-    read_rect(e, &x, &y, &w, &h);
-    bool in_drawing = x >= -give_w && y >= -give_h && x + w <= W + give_w && y + h <= H + give_h;
-    if (kind == "player" && (n == 0 || n == 1)) has_player[n] = true;
-    if (is_box(kind)) {
-      boxes++;
-      (kind == "sep" ? seps : moving).push_back(r);
-      inside = inside && in_drawing;
-    } else {
-      has_spawn = true;  // the last one is the spawn
-      // As the game keeps it: a spawn whose size rounds to nothing makes no squares.
-      spawn_fits = in_drawing && w <= H + give_h && w >= H * level_min_spawn && placeable(r);
-    }
-  });
-  if (!has_player[0] || !has_player[1] || !has_spawn || !inside || !spawn_fits ||
-      boxes > (size_t)level_max_boxes || W / H > level_max_ratio || H / W > level_max_ratio)
-    return nullptr;
-  const cpRect drawing = {W / H, 1, W / H, 1};
-  if (!(level_pile_cells(moving, drawing) <= level_max_pile_cells) ||
-      !(level_cover(moving, drawing) <= level_max_cover) ||
-      !(level_sep_depth(seps, drawing) <= level_max_sep_depth))
-    return nullptr;
-
-  level_idiom* level = new level_idiom;
-  fit_view(level, W / H);
-  if (!placeable(level->level_bounds)) {  // proportions too extreme for the arena
-    delete level;
-    return nullptr;
-  }
-  level->name = path;
-  read_params(root);
-  each_rect(root, H, [&](const TiXmlElement* e, cpRect r) {
-    std::string kind = kind_of(e);
-    if (kind == "player") {
-      int n = player_of(e);
-      if (n == 0 || n == 1) s->players[n] = make_player(s, level, r, playerColor[0]);
-    } else if (kind == "slider") {
-      make_slider(s, level, r, 0xFFAAAAAA);
-    } else if (kind == "sep") {
-      make_sep(s, level, r, 0xFFFFFFFF);
-    } else {
-      wallsize = r;
-    }
-  });
-  return level;
+  // its boxes outside the arena, which leaves an empty field. The rules judge the whole
+  // drawing before anything is applied, so a refused file changes nothing.
+  level_drawing d;
+  std::string reason;
+  bool read = read_drawing(path, &d, &reason);
+  if (read) reason = check_drawing(d);
+  if (why) *why = reason;
+  if (!read || !reason.empty()) return nullptr;
+  return build_level(d, path, s);
 }
 
 double level_solid_per_cell(std::vector<double> sides, double cover) {
@@ -270,21 +408,23 @@ double level_solid_per_cell(std::vector<double> sides, double cover) {
   return most;
 }
 
-double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+namespace {
+// The pile of the moving boxes, each weighing its cells (in_cells) or one.
+double pile_of(const std::vector<cpRect>& boxes, const cpRect& drawing, bool in_cells) {
   std::vector<double> all, thin, sides;
-  double solid_cells = 0;
+  double solid_weight = 0;
   for (const cpRect& r : boxes) {
-    double cells = world_cells(r.hw, r.hh);
-    all.push_back(cells);
-    if (!solid(r)) {
-      thin.push_back(cells);
+    double weight = in_cells ? world_cells(r.hw, r.hh) : 1;
+    all.push_back(weight);
+    if (!solid(r, drawing)) {
+      thin.push_back(weight);
       continue;
     }
-    solid_cells += cells;
+    solid_weight += weight;
     sides.push_back(2 * std::min(r.hw, r.hh));
   }
   const double per_cell = level_solid_per_cell(sides, level_cover(boxes, drawing));
-  double apart = solid_cells * (1 + (per_cell - 1) / 2);  // each pair once
+  double apart = solid_weight * (1 + (per_cell - 1) / 2);  // each pair once
   std::sort(thin.begin(), thin.end(), std::greater<double>());
   for (size_t i = 0; i < thin.size(); i++) apart += thin[i] * (i + 1 + per_cell);
   // Where the solid boxes are few and small, all of them piled on one spot is the
@@ -293,6 +433,15 @@ double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing)
   double piled = 0;
   for (size_t i = 0; i < all.size(); i++) piled += all[i] * (i + 1);
   return std::min(apart, piled);
+}
+}  // namespace
+
+double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+  return pile_of(boxes, drawing, true);
+}
+
+double level_box_pairs(const std::vector<cpRect>& boxes, const cpRect& drawing) {
+  return pile_of(boxes, drawing, false) - (double)boxes.size();
 }
 
 namespace {
@@ -362,8 +511,13 @@ void map_init() {
   char name[32];
   snprintf(name, sizeof name, "level%d.svg", game_mode);
   delete li;
-  li = load_svg(name, &spaces[0]);
+  std::string why;
+  li = load_svg(name, &spaces[0], &why);
   if (!li) {
+    // The level's author sees the built-in arena play; this line tells them why. The
+    // reason holds only the rules' words and figures, never the file's text.
+    if (!why.empty())
+      fprintf(stderr, "%s is refused: %s; the built-in arena plays instead\n", name, why.c_str());
     char path[resource_path_bytes];
     liveInternalPath(path, name, 0, 0);
     if (path[0]) li = load_svg(path, &spaces[0]);

@@ -53,8 +53,10 @@ const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
 // The most player, slider and separator rectangles a level may hold, and how many times
-// as wide as high, or as high as wide, its drawing may be.
-const int level_max_boxes = 64;
+// as wide as high, or as high as wide, its drawing may be. The cost rules below bound a
+// step's work; the count bounds only the building of the shapes, the pairs the physics
+// makes as it adds them, and their memory.
+const int level_max_boxes = 512;
 const double level_max_ratio = 16;
 // The most cells (world_cell) the moving boxes (players and sliders) may cover, piled on
 // one another as tightly as they can be: level_pile_cells, which counts a cell once for
@@ -67,7 +69,12 @@ const double level_max_pile_cells = 90000;
 // Boxes at least a cell wider and higher than that (solid boxes) so cannot lie on one
 // another, and only a few of them can meet any one cell; thinner ones can pile wholly.
 const double level_box_overlap = 2 * world_slop;
-const double level_solid_side = level_box_overlap + world_cell;
+const double level_solid_cells = level_box_overlap / world_cell + 1;
+// The most pairs of moving boxes that may touch at once, counted as the pile is with each
+// box as one cell: the physics solves every touching pair at every step, some hundred
+// times the work of a cell in its index, so small boxes piled by the hundred are too many
+// though their cells are few.
+const double level_max_box_pairs = 2500;
 // How many times over the moving boxes may cover the drawing, their areas summed: boxes
 // with no room to lie apart stay jammed on one another for good, each pair a contact the
 // physics solves again at every step, with the bullets squeezed in among them.
@@ -95,6 +102,8 @@ const double level_edge_give = 1e-9;
 // Where that comes to more than all the boxes piled on one spot, sorted as thin ones
 // are, the pile is that. drawing: the drawing's area in world units.
 double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing);
+// The pairs of the moving boxes r that can touch at once, piled as for level_pile_cells.
+double level_box_pairs(const std::vector<cpRect>& boxes, const cpRect& drawing);
 // The most solid boxes whose shapes can meet one cell, for boxes whose narrower sides are
 // `sides` (world units), when they are jammed into a drawing that all the moving boxes
 // cover `cover` times over; 0 without any.
@@ -112,13 +121,16 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // drawing, a spawn rectangle wider than the drawing is high, narrower than
 // level_min_spawn of it or whose width rounds to nothing where the game keeps it (the
 // last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving
-// boxes whose level_pile_cells pass level_max_pile_cells or that cover the drawing more
-// than level_max_cover times over, or separators whose level_sep_depth passes
-// level_max_sep_depth (then nothing of it has been applied). A parameter beyond what
-// the match can carry is ignored: a duration that is not positive or longer than
-// level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose
-// term of the aim angle could pass aim_term_limit.
-level_idiom* load_svg(std::string path, spaceinfo* s);
+// boxes whose level_pile_cells pass level_max_pile_cells, whose level_box_pairs pass
+// level_max_box_pairs or that cover the drawing more than level_max_cover times over, or separators whose level_sep_depth passes
+// level_max_sep_depth (then nothing of it has been applied, and *why, when given, says
+// why in a phrase for the level's author; it is empty for a file that is absent). A
+// player rectangle's number is 0 when absent, else the player it names as an integer,
+// if any. A parameter beyond what the match can carry is ignored: an integer one that is
+// not an int, a duration that is not positive or longer than level_max_seconds, a curve
+// not above 0, an aim factor, phase, swing or offset whose term of the aim angle could
+// pass aim_term_limit.
+level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why = nullptr);
 
 // Builds the level of game_mode afresh: the world, li, walls and the two controllers.
 // A level file in the working directory takes precedence over the built-in one.

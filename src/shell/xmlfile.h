@@ -4,13 +4,16 @@
 #ifndef VELL_XMLFILE_H
 #define VELL_XMLFILE_H
 
+#include <string>
+
 class TiXmlDocument;
 
 // Reads the file at path into doc, a fresh document, as the library's loader would
 // (line ends made LF, the encoding guessed). False when the file cannot be read, is not
 // a regular file, is larger than xml_max_bytes, lies beyond the bounds of the pre-scan
 // (shell/xml_bounds.h), or does not parse; a failed parse can leave part of the tree
-// behind.
-bool xml_load_file(TiXmlDocument* doc, const char* path);
+// behind. Then *why, when given, says which in a phrase for a person ("it does not parse
+// ..."), and is empty when the file is absent: not there, or not a regular file.
+bool xml_load_file(TiXmlDocument* doc, const char* path, std::string* why = nullptr);
 
 #endif

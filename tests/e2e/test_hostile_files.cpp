@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 using namespace e2e;
 
 namespace {
@@ -50,6 +54,15 @@ bool shows_result(const text_grid& g) {
   return g.has(20, 12, "PLAY AGAIN?  (Y/N)");
 }
 
+// The lines of standard error that name the level file of mode 1.
+std::vector<std::string> level_lines(const std::string& err) {
+  std::vector<std::string> out;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("level0.svg") != std::string::npos) out.push_back(line);
+  return out;
+}
+
 // After the start key the built-in level plays, and Escape ends the game.
 void expect_builtin_match_and_escape(play& p) {
   ASSERT_TRUE(p.wait_title());
@@ -64,20 +77,26 @@ TEST(HostileFiles, UnreadableLevelsFallBackToTheBuiltInOne) {
   const struct {
     const char* what;
     std::function<void(Game& game, const std::string& path)> make;
+    bool absent;
   } cases[] = {
       {"200,000 nested groups",
-       [](Game& game, const std::string&) { game.write_file("level0.svg", nested_level(200000)); }},
+       [](Game& game, const std::string&) { game.write_file("level0.svg", nested_level(200000)); },
+       false},
       {"100,000 groups behind a comment that does not close",
        [](Game& game, const std::string&) {
          game.write_file("level0.svg", hidden_nest_level(100000));
-       }},
+       },
+       false},
       {"100,000 attributes on the root",
        [](Game& game, const std::string&) {
          game.write_file("level0.svg", attributed_level(100000));
-       }},
+       },
+       false},
       {"a link to /dev/zero",
-       [](Game&, const std::string& path) { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); }},
-      {"a FIFO", [](Game&, const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); }},
+       [](Game&, const std::string& path) { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); },
+       true},
+      {"a FIFO", [](Game&, const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); },
+       true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,7 +104,25 @@ TEST(HostileFiles, UnreadableLevelsFallBackToTheBuiltInOne) {
     c.make(p.game, p.game.dir() + "/level0.svg");
     p.start();
     expect_builtin_match_and_escape(p);
+    // A link to a device and a FIFO count as absent: no refusal to tell.
+    EXPECT_EQ(level_lines(p.game.err()).size(), c.absent ? 0u : 1u) << p.game.err();
   }
+}
+
+// The author of a refused level reads why on standard error, in one line, while the
+// built-in arena plays.
+TEST(HostileFiles, RefusedLevelSaysWhyOnStandardError) {
+  std::string seps;
+  for (int i = 0; i < 17; i++)
+    seps += "<rect kind=\"sep\" x=\"0\" y=\"0\" width=\"1280\" height=\"800\"/>\n";
+  play p;
+  p.game.write_file("level0.svg", level_svg("", kPlainArena + seps));
+  p.start();
+  expect_builtin_match_and_escape(p);
+  EXPECT_EQ(level_lines(p.game.err()),
+            std::vector<std::string>{"level0.svg is refused: the separators meet 17 times the "
+                                     "drawing's cells, over 16; the built-in arena plays "
+                                     "instead"});
 }
 
 TEST(HostileFiles, ControlsFileThatIsAFifoLeavesTheDefaultKeys) {

@@ -30,7 +30,8 @@ const font& load_font(const std::string& path) {
     for (int y = 0; y < 8; y++)
       for (int x = 0; x < 7; x++) {
         size_t at = (((g / 16) * 8 + y) * 128 + (g % 16) * 8 + x) * 4;
-        if (png[at + 3] > 127) p |= (pattern)1 << (y * 7 + x);
+        // Lit where white: inverse glyphs are opaque, their letters black.
+        if (png[at] > 127 && png[at + 3] > 127) p |= (pattern)1 << (y * 7 + x);
       }
     f.glyph[g] = p;
   }

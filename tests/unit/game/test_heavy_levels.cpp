@@ -69,6 +69,44 @@ std::string grid(int n, int columns, double x, double y, double w, double h, dou
     out += box(x + k % columns * dx, y + k / columns * dy, w, h, kSlider);
   return out;
 }
+// A maze of 66 separator walls 10 px thick between the lanes of a drawing 1280 x 800: six
+// rows of eleven, alternately across and along.
+std::string maze() {
+  std::string out;
+  for (int k = 0; k < 66; k++) {
+    double x = 140 + k % 11 * 90, y = 40 + k / 11 * 125;
+    out += k % 2 ? box(x, y, 10, 100, kSep) : box(x, y, 80, 10, kSep);
+  }
+  return out;
+}
+
+// A pyramid of crates of side a, `rows` on its base, standing on the floor of a drawing
+// H high from x.
+std::string pyramid(int rows, double x, double H, double a) {
+  std::string out;
+  for (int r = 0; r < rows; r++)
+    for (int i = 0; i < rows - r; i++)
+      out += box(x + r * a / 2 + i * a, H - (r + 1) * a, a, a, kSlider);
+  return out;
+}
+
+// n sliders of 20 to 60 px in rows of nine, 100 px apart, on a drawing 1280 x 800.
+std::string small_sliders(int n) {
+  std::string out;
+  for (int k = 0; k < n; k++) {
+    double side = 20 + k % 5 * 10;
+    out += box(180 + k % 9 * 100, 60 + k / 9 * 100, side, side, kSlider);
+  }
+  return out;
+}
+
+// n separators of 20 x 20 px, one to each cell of a drawing 800 high, in rows of
+// `columns` from x.
+std::string sep_grid(int n, int columns, double x) {
+  std::string out;
+  for (int k = 0; k < n; k++) out += box(x + k % columns * 40, 10 + k / columns * 40, 20, 20, kSep);
+  return out;
+}
 const char* const kPlayer0 = "kind=\"player\" player=\"0\"";
 const char* const kPlayer1 = "kind=\"player\" player=\"1\"";
 
@@ -237,6 +275,14 @@ std::vector<heavy_case> heavy_cases() {
        two_players(2560, 800) + grid(62, 16, 256, 144, 128, 128, 128, 128) +
            box(1270, 10, 20, 20, ""),
        false},
+      // Levels of a few hundred boxes, each rule passed.
+      {"510 separators, one to a cell", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + sep_grid(510, 26, 130) + box(630, 390, 20, 20, ""), false},
+      {"a pyramid of 66 crates of 60 px", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + pyramid(11, 310, 800, 60) + box(630, 100, 20, 20, ""), false},
+      {"150 crates three cells wide over the widest drawing", W, H, kFast + kSpray + kImmortal,
+       two_players(W, H) + grid(150, 50, 1300, 20, 120, 120, 200, 200) + box(6390, 2, 20, 20, ""),
+       false},
   };
 }
 
@@ -260,7 +306,7 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   std::vector<cpRect> boxes;
   for (live_info* e : s->lives) {
     cpBB bb = cp53ShapeGetBB(e->connectors[0].shapes[0]);
-    boxes.push_back(cpbounds(cpv(bb.l, bb.b), cpv(bb.r, bb.t)));
+    boxes.push_back({(bb.l + bb.r) / 2, (bb.b + bb.t) / 2, (bb.r - bb.l) / 2, (bb.t - bb.b) / 2});
   }
   const double pile = level_pile_cells(boxes, li->level_bounds);
   EXPECT_LE(pile, level_max_pile_cells);
@@ -373,6 +419,35 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
       {"a little lower", 2560, 800,
        two_players(2560, 800) + grid(60, 5, 185, 0, 440, 119, 440, 12) +
            box(1270, 780, 20, 20, ""),
+       false},
+      // Exactly three cells high, whatever the rounding of their world size, they are solid
+      // again: 60 * 52 * (1 + 26 / 2) + 18 * 28 + 18 * 29 = 44706 cells.
+      {"60 planks exactly three cells high", 2560, 800,
+       two_players(2560, 800) + grid(60, 5, 185, 0, 440, 120, 440, 12) +
+           box(1270, 780, 20, 20, ""),
+       true},
+      {"60 planks exactly three cells high on a drawing 1080 high", 3456, 1080,
+       two_players(3456, 1080) + grid(60, 5, 249.75, 0, 594, 162, 594, 16.2) +
+           box(1714.5, 1053, 27, 27, ""),
+       true},
+      // The count refuses nothing that the cost rules pass at a few hundred boxes.
+      {"a maze of 66 separator walls", 1280, 800,
+       two_players(1280, 800) + maze() + box(630, 390, 20, 20, ""), true},
+      {"a pyramid of 66 crates of 60 px", 1280, 800,
+       two_players(1280, 800) + pyramid(11, 310, 800, 60) + box(630, 100, 20, 20, ""), true},
+      {"63 small sliders of 20 to 60 px", 1280, 800,
+       two_players(1280, 800) + small_sliders(63) + box(630, 20, 20, 20, ""), true},
+      {"510 separators, one to a cell", 1280, 800,
+       two_players(1280, 800) + sep_grid(510, 26, 130) + box(630, 390, 20, 20, ""), true},
+      // Small boxes piled by the hundred are few cells but many touching pairs: 68 sliders
+      // and the players make 2278, 71 make 2556.
+      {"68 small sliders piled on one spot", 1280, 800,
+       two_players(1280, 800) + boxes(68, 600, 300, 10, 10, 0.25, kSlider) +
+           box(630, 390, 20, 20, ""),
+       true},
+      {"71 small sliders piled on one spot", 1280, 800,
+       two_players(1280, 800) + boxes(71, 600, 300, 10, 10, 0.25, kSlider) +
+           box(630, 390, 20, 20, ""),
        false},
       // 49 rails of 34 x 2 cells and two solid players of 5 x 5: piled on one spot they
       // count 68 * (1 + ... + 49) + 25 * (50 + 51) = 85825 cells, while each rail meeting

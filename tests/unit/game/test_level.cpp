@@ -148,6 +148,7 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
       "p_bullet_period_end=\"-0.1\"",    "p_bullet_period_maxout=\"0\"",
       "p_aim_period_swing=\"inf\"",      "p_aim_period_offset=\"-nan\"",
       "p_bullet_period_curve=\"1e999\"", "p_aim_period_factor_left=\"nan\"",
+      "p_immortal_bullets=\"4294967296\"", "p_immaterial_bullets=\"-4294967295\"",
   };
   for (const char* attr : bad) {
     params.restore();
@@ -162,6 +163,8 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
     EXPECT_EQ(aim_period_offset, params.offset) << attr;
     EXPECT_EQ(bullet_period_curve, params.curve) << attr;
     EXPECT_EQ(aim_period_factor[0], params.factor[0]) << attr;
+    EXPECT_EQ(immortal_bullets, params.immortal) << attr;
+    EXPECT_EQ(immaterial_bullets, params.immaterial) << attr;
     free_worlds();
   }
 }
@@ -170,8 +173,8 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
 // (ignored, the value before stays).
 TEST_F(Level, AsManyBoxesAsTheLimitAreTaken) {
   std::string boxes;
-  for (int i = 0; i < level_max_boxes - 2; i++)  // one a cell, so they lie no deeper than one
-    boxes += rect(100 + 50 * (i % 12), 20 + 50 * (i / 12), 20, 20, "kind=\"sep\"");
+  for (int i = 0; i < level_max_boxes - 2; i++)  // two a cell of 30 px: no deeper than two
+    boxes += rect(95 + 30 * (i % 21), 2 + 15 * (i / 21), 10, 10, "kind=\"sep\"");
   ASSERT_NE(load(arena(boxes)), nullptr);
   EXPECT_EQ(shapes_of(world(), CT_SEPARATOR).size(), (size_t)level_max_boxes - 2);
 }
@@ -288,54 +291,82 @@ TEST_F(Level, EntitiesTakeTheKindsValues) {
   EXPECT_EQ(s->players[0]->colour, playerColor[0]);
 }
 
-TEST_F(Level, UnloadableFilesChangeNothing) {
+// Each file is refused with the reason its author reads, and nothing of it is applied.
+TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
   const std::string rect0 = rect(50, 250, 20, 100, "kind=\"player\" player=\"0\"");
+  const std::string rect1 = rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"");
+  const std::string spawn = rect(390, 290, 20, 20, "");
   const std::string root = "width=\"800\" height=\"600\" p_match_length=\"99\"";
+  auto copies = [](int n, const std::string& r) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += r;
+    return out;
+  };
   struct {
     const char* what;
     std::string text;
+    const char* why;
   } cases[] = {
-      {"not xml", "<<< not a level"},
-      {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>"},
-      {"no width", svg("height=\"600\" p_match_length=\"99\"", players())},
-      {"zero height", svg("width=\"800\" height=\"0\" p_match_length=\"99\"", players())},
-      {"infinite width", svg("width=\"inf\" height=\"600\" p_match_length=\"99\"", players())},
-      {"text width", svg("width=\"wide\" height=\"600\" p_match_length=\"99\"", players())},
-      {"no player 1", svg(root, "<g>" + rect0 + "</g>")},
+      {"not xml", "<<< not a level",
+       "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
+       "one way only"},
+      {"an element left open", svg(root, "<g>"), "it does not parse: Error reading end tag. (line 3, column 4)"},
+      {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>",
+       "it has no svg root element"},
+      {"no width", svg("height=\"600\" p_match_length=\"99\"", players()),
+       "its svg root has no positive width and height"},
+      {"zero height", svg("width=\"800\" height=\"0\" p_match_length=\"99\"", players()),
+       "its svg root has no positive width and height"},
+      {"infinite width", svg("width=\"inf\" height=\"600\" p_match_length=\"99\"", players()),
+       "its svg root has no positive width and height"},
+      {"text width", svg("width=\"wide\" height=\"600\" p_match_length=\"99\"", players()),
+       "its svg root has no positive width and height"},
+      {"no player 1", svg(root, "<g>" + rect0 + "</g>"), "it has no rectangle of player 1"},
       {"player 1 without height",
        svg(root, "<g>" + rect0 + "<rect kind=\"player\" player=\"1\" x=\"1\" y=\"1\" "
-                                 "width=\"5\"/></g>")},
-      {"player 1 of no width", svg(root, "<g>" + rect0 + rect(700, 250, 0, 100,
-                                                               "kind=\"player\" player=\"1\"") +
-                                             "</g>")},
-      {"player 1 nested", svg(root, "<g>" + rect0 + "<g>" +
-                                        rect(700, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                                        "</g></g>")},
+                                 "width=\"5\"/></g>"),
+       "it has no rectangle of player 1"},
+      {"player 1 of no width",
+       svg(root, "<g>" + rect0 + rect(700, 250, 0, 100, "kind=\"player\" player=\"1\"") + "</g>"),
+       "it has no rectangle of player 1"},
+      {"player 1 nested",
+       svg(root, "<g>" + rect0 + "<g>" + rect1 + "</g></g>"), "it has no rectangle of player 1"},
       {"player 1 beyond single precision",
        svg(root, "<g>" + rect0 + rect(1e39, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                     "</g>")},
-      {"no spawn rectangle", svg(root, "<g>" + rect0 +
-                                           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                                           rect(300, 100, 20, 20, "kind=\"slider\"") + "</g>")},
-      {"a spawn of no size", svg(root, "<g>" + rect0 +
-                                           rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                                           rect(390, 290, 0, 0, "") + "</g>")},
+                     "</g>"),
+       "it has no rectangle of player 1"},
+      // Numbers past an int, which the C library's conversion wraps to 0 and 1, and text.
+      {"player 0 numbered 2^32",
+       svg(root, "<g>" + rect(50, 250, 20, 100, "kind=\"player\" player=\"4294967296\"") + rect1 +
+                     spawn + "</g>"),
+       "it has no rectangle of player 0"},
+      {"player 1 numbered 2^32 + 1",
+       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"4294967297\"") +
+                     spawn + "</g>"),
+       "it has no rectangle of player 1"},
+      {"player 0 numbered in words",
+       svg(root, "<g>" + rect(50, 250, 20, 100, "kind=\"player\" player=\"zero\"") + rect1 +
+                     spawn + "</g>"),
+       "it has no rectangle of player 0"},
+      {"no spawn rectangle",
+       svg(root, "<g>" + rect0 + rect1 + rect(300, 100, 20, 20, "kind=\"slider\"") + "</g>"),
+       "it has no spawn rectangle (a rectangle of no kind)"},
+      {"a spawn of no size", svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 0, 0, "") + "</g>"),
+       "it has no spawn rectangle (a rectangle of no kind)"},
       {"a spawn beyond single precision",
-       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                     rect(390, 290, 1e39, 20, "") + "</g>")},
-      {"more boxes than the physics can pair in time",
-       svg(root, players([] {
-             std::string sliders;
-             for (int i = 0; i < level_max_boxes - 1; i++)
-               sliders += rect(300, 100, 20, 20, "kind=\"slider\"");
-             return sliders;
-           }()))},
+       svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 1e39, 20, "") + "</g>"),
+       "a spawn rectangle at x 390, y 290 of 1e+39 x 20 passes the edge of the drawing's 800 x "
+       "600"},
+      {"more boxes than the physics can build at once",
+       svg(root, players(copies(level_max_boxes - 1, rect(300, 100, 20, 20, "kind=\"slider\"")))),
+       "it holds 513 player, slider and separator rectangles, over 512"},
       {"player 1 beyond the drawing's right edge",
-       svg(root, "<g>" + rect0 + rect(790, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                     rect(390, 290, 20, 20, "") + "</g>")},
+       svg(root, "<g>" + rect0 + rect(790, 250, 20, 100, "kind=\"player\" player=\"1\"") + spawn +
+                     "</g>"),
+       "a player at x 790, y 250 of 20 x 100 passes the edge of the drawing's 800 x 600"},
       {"a spawn above the drawing",
-       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                     rect(390, -10, 20, 20, "") + "</g>")},
+       svg(root, "<g>" + rect0 + rect1 + rect(390, -10, 20, 20, "") + "</g>"),
+       "a spawn rectangle at x 390, y -10 of 20 x 20 passes the edge of the drawing's 800 x 600"},
       // An editor's millimetres over a viewBox, and a scaled group: the boxes are drawn
       // inside, but in units the reader does not apply.
       {"a drawing in millimetres with a viewBox",
@@ -343,29 +374,53 @@ TEST_F(Level, UnloadableFilesChangeNothing) {
            "p_match_length=\"99\"",
            "<g>" + rect(100, 340, 30, 120, "kind=\"player\" player=\"0\"") +
                rect(1150, 340, 30, 120, "kind=\"player\" player=\"1\"") +
-               rect(630, 390, 20, 20, "") + "</g>")},
+               rect(630, 390, 20, 20, "") + "</g>"),
+       "a player at x 100, y 340 of 30 x 120 passes the edge of the drawing's 338.6 x 211.7"},
       {"a group scaled by a transform",
        svg(root, "<g transform=\"scale(0.5)\">" +
                      rect(100, 500, 40, 200, "kind=\"player\" player=\"0\"") +
                      rect(1460, 500, 40, 200, "kind=\"player\" player=\"1\"") +
-                     rect(780, 580, 40, 40, "") + "</g>")},
+                     rect(780, 580, 40, 40, "") + "</g>"),
+       "a player at x 100, y 500 of 40 x 200 passes the edge of the drawing's 800 x 600"},
       {"a slider far beyond the drawing",
-       svg(root, players(rect(0, 100, 1e30, 20, "kind=\"slider\"")))},
+       svg(root, players(rect(0, 100, 1e30, 20, "kind=\"slider\""))),
+       "a slider at x 0, y 100 of 1e+30 x 20 passes the edge of the drawing's 800 x 600"},
       {"a drawing over 16 times as wide as high",
-       svg("width=\"9601\" height=\"600\" p_match_length=\"99\"", players())},
+       svg("width=\"9601\" height=\"600\" p_match_length=\"99\"", players()),
+       "the drawing is 16.002 times as wide as high, over 16"},
       {"bullets taller than the arena",
-       svg(root, "<g>" + rect0 + rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"") +
-                     rect(90, 0, 601, 20, "") + "</g>")},
-      {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players())},
-      {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players())},
+       svg(root, "<g>" + rect0 + rect1 + rect(90, 0, 601, 20, "") + "</g>"),
+       "the spawn rectangle is 601 wide, over the drawing's height, 600"},
+      {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players()),
+       "the drawing is inf times as wide as high, over 16"},
+      {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players()),
+       "the drawing is 6e+302 times as high as wide, over 16"},
+      // The cost rules, each over its bound.
+      {"moving boxes piled past the bound",
+       svg(root, players(copies(62, rect(0, 100, 800, 20, "kind=\"slider\"")))),
+       "the moving boxes pile up to 110638 cells, over 90000"},
+      {"small moving boxes piled by the hundred",
+       svg(root, players(copies(100, rect(300, 100, 10, 10, "kind=\"slider\"")))),
+       "the moving boxes can touch in 5151 pairs at once, over 2500"},
+      {"moving boxes covering the drawing more than twice",
+       svg(root, players(copies(2, rect(0, 0, 800, 600, "kind=\"slider\"")))),
+       "the moving boxes cover the drawing 2.01 times over, over 2"},
+      {"17 separators as large as the drawing",
+       svg(root, players(copies(17, rect(0, 0, 800, 600, "kind=\"sep\"")))),
+       "the separators meet 17 times the drawing's cells, over 16"},
   };
   spaceinfo* s = world();
-  EXPECT_EQ(load_svg("no-such-level.svg", s), nullptr);
+  std::string why = "unset";
+  EXPECT_EQ(load_svg("no-such-level.svg", s, &why), nullptr);
+  EXPECT_EQ(why, "") << "an absent file is no refusal";
   for (auto& c : cases) {
-    EXPECT_EQ(load(c.text), nullptr) << c.what;
-    EXPECT_EQ(match_length, params.length) << c.what;
-    EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u) << c.what;
-    EXPECT_TRUE(s->lives.empty()) << c.what;
+    SCOPED_TRACE(c.what);
+    write_file("test.svg", c.text);
+    EXPECT_EQ(load_svg("test.svg", s, &why), nullptr);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(match_length, params.length);
+    EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u);
+    EXPECT_TRUE(s->lives.empty());
   }
 }
 

@@ -68,10 +68,18 @@ TEST_F(XmlFile, UnreadableOrMalformedFilesFail) {
     SCOPED_TRACE(text);
     write(text);
     TiXmlDocument doc;
-    EXPECT_FALSE(xml_load_file(&doc, path.c_str()));
+    std::string why;
+    EXPECT_FALSE(xml_load_file(&doc, path.c_str(), &why));
+    EXPECT_NE(why, "");
   }
-  TiXmlDocument doc;
-  EXPECT_FALSE(xml_load_file(&doc, (path + "-missing").c_str()));
+  // An absent file, or one that is not a regular file, has nothing to say.
+  const std::string absent_files[] = {path + "-missing", "/dev/null", "/"};
+  for (const std::string& absent : absent_files) {
+    TiXmlDocument doc;
+    std::string why = "unset";
+    EXPECT_FALSE(xml_load_file(&doc, absent.c_str(), &why));
+    EXPECT_EQ(why, "") << absent;
+  }
 }
 
 // Why the file is not handed to the library's loader: after a cut sequence the parser
@@ -287,7 +295,9 @@ TEST_F(XmlFile, FilesAboveTheSizeBoundAreRefused) {
   EXPECT_TRUE(xml_load_file(&fits, path.c_str()));
   write(within + " ");
   TiXmlDocument over;
-  EXPECT_FALSE(xml_load_file(&over, path.c_str()));
+  std::string why;
+  EXPECT_FALSE(xml_load_file(&over, path.c_str(), &why));
+  EXPECT_EQ(why, "it holds 2097153 bytes, over 2097152");
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ class Font : public ::testing::Test {
 };
 slice* Font::font = nullptr;
 
-const uint32_t white = 0xFFFFFFFF;
+const uint32_t white = 0xFFFFFFFF, black = 0x000000FF;
 
-TEST_F(Font, IsA16By16GridOfWhiteOrClearTexels) {
+TEST_F(Font, IsA16By16GridOfWhiteClearOrBlackTexels) {
   ASSERT_EQ(font->w, 128);
   ASSERT_EQ(font->h, 128);
   for (int x = 0; x < 128; x++)
     for (int y = 0; y < 128; y++) {
       uint32_t t = font->pixels[x][y];
-      ASSERT_TRUE(t == 0 || t == white) << x << "," << y << ": " << std::hex << t;
+      ASSERT_TRUE(t == 0 || t == white || t == black) << x << "," << y << ": " << std::hex << t;
     }
 }
 
@@ -77,11 +77,12 @@ TEST_F(Font, CursorAndInverseCells) {
   // 0x7F: a solid block over the seven columns the renderer shows.
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 7; x++) EXPECT_EQ(texel(0x7F, x, y), white);
-  // The inverse space is solid across the whole cell.
+  // The inverse space is solid across the whole cell, and every inverse glyph is opaque
+  // wherever it is: a dark letter on a light cell, with nothing showing through.
   for (uint32_t t : cell(0xA0)) EXPECT_EQ(t, white);
   for (int g = 0; g < 128; g++) {
     std::vector<uint32_t> plain = cell(g), inverse = cell(g + 128);
     for (int i = 0; i < 64; i++)
-      ASSERT_EQ(inverse[i], plain[i] ? 0u : white) << "glyph " << g << " texel " << i;
+      ASSERT_EQ(inverse[i], plain[i] ? black : white) << "glyph " << g << " texel " << i;
   }
 }
