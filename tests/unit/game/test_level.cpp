@@ -310,7 +310,11 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
       {"not xml", "<<< not a level",
        "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
        "one way only"},
-      {"an element left open", svg(root, "<g>"), "it does not parse: Error reading end tag. (line 3, column 4)"},
+      {"an element left open", svg(root, "<g>"),
+       "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
+       "one way only"},
+      {"an attribute given twice", svg(root + " width=\"9\"", ""),
+       "it does not parse: Error parsing Element. (line 2, column 51)"},
       {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>",
        "it has no svg root element"},
       {"no width", svg("height=\"600\" p_match_length=\"99\"", players()),
