@@ -60,6 +60,7 @@ cpBody* appendLevel(double gravity_y) {
   w.box_net = {0, 0, INFINITY, INFINITY};
   w.net_catches = 0;
   w.bound_catches = 0;
+  w.jam_removals = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -425,8 +426,61 @@ static void remove_queued_bullets(spaceinfo* s) {
   blocks_to_kill.clear();
 }
 
+namespace {
+struct jam {
+  std::vector<block_info*> bullets;  // each bullet of a counted pair, once
+  long pairs;                        // pairs in contact with a bullet not yet queued
+};
+
+block_info* live_bullet(const cpShape* shape) {
+  block_info* b = bullet_of(shape);
+  return b && !b->doomed ? b : nullptr;
+}
+
+void zero_contacts(cpShape* a, cpShape* b, void*) {
+  for (block_info* e : {live_bullet(a), live_bullet(b)})
+    if (e) e->contacts = 0;
+}
+
+void count_contacts(cpShape* a, cpShape* b, void* data) {
+  jam* j = (jam*)data;
+  block_info *x = live_bullet(a), *y = live_bullet(b);
+  if (!x && !y) return;
+  j->pairs++;
+  for (block_info* e : {x, y})
+    if (e && e->contacts++ == 0) j->bullets.push_back(e);
+}
+}  // namespace
+
+void world_break_jam(spaceinfo* s) {
+  // Under the bound all of them together, as in every step of ordinary play.
+  if (cp53SpaceContactCount(s->space) <= world_max_jam_pairs) return;
+  static jam j;  // kept: a jam at the bound may need it at every step
+  for (;;) {
+    j.bullets.clear();
+    j.pairs = 0;
+    cp53SpaceEachContact(s->space, zero_contacts, nullptr);
+    cp53SpaceEachContact(s->space, count_contacts, &j);
+    if (j.pairs <= world_max_jam_pairs) return;
+    std::stable_sort(j.bullets.begin(), j.bullets.end(),
+                     [](const block_info* a, const block_info* b) {
+                       return a->contacts > b->contacts;
+                     });
+    // A pair of two bullets both queued counts twice here, so the pairs left are counted
+    // again until they are few enough.
+    long left = j.pairs;
+    for (block_info* b : j.bullets) {
+      if (left <= world_max_jam_pairs) break;
+      left -= b->contacts;
+      world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+      s->jam_removals++;
+    }
+  }
+}
+
 void world_substep(spaceinfo* s) {
   cp53SpaceStep(s->space, physics_dt);
+  world_break_jam(s);
   remove_queued_bullets(s);
 }
 
