@@ -429,23 +429,23 @@ static void remove_queued_bullets(spaceinfo* s) {
 namespace {
 struct jam {
   std::vector<block_info*> bullets;  // each bullet of a counted pair, once
-  long pairs;                        // pairs in contact with a bullet not yet queued
+  long pairs;                        // pairs in contact with a bullet, none queued
 };
 
-block_info* live_bullet(const cpShape* shape) {
-  block_info* b = bullet_of(shape);
-  return b && !b->doomed ? b : nullptr;
+bool doomed(const block_info* b) {
+  return b && b->doomed;
 }
 
 void zero_contacts(cpShape* a, cpShape* b, void*) {
-  for (block_info* e : {live_bullet(a), live_bullet(b)})
+  for (block_info* e : {bullet_of(a), bullet_of(b)})
     if (e) e->contacts = 0;
 }
 
+// A pair with a queued bullet in it goes with that bullet.
 void count_contacts(cpShape* a, cpShape* b, void* data) {
   jam* j = (jam*)data;
-  block_info *x = live_bullet(a), *y = live_bullet(b);
-  if (!x && !y) return;
+  block_info *x = bullet_of(a), *y = bullet_of(b);
+  if ((!x && !y) || doomed(x) || doomed(y)) return;
   j->pairs++;
   for (block_info* e : {x, y})
     if (e && e->contacts++ == 0) j->bullets.push_back(e);
