@@ -18,7 +18,10 @@
 // match's first second on; the lowest fps against the cap, and the most main-thread CPU
 // time a frame, are the rows. A refused level plays the built-in arena instead, which its
 // match clock tells, and counts as refused. For a level without separators the report
-// also gives the most squares live at once, from the same log of swaps.
+// also gives the most squares live at once, from the same log of swaps. The rail jams,
+// whose squares pack tighter for minutes, play 10 s and are then measured over 15
+// windows of 10 s, the worst counting, and their match is played again in-process for
+// the most pairs in contact that any physics step solved.
 // VELL_BENCH_LEVELS plays only some of them: pieces of their names, by commas
 // ("stairs,crawl-1500/i").
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Levels drawn to be heavy, as a level author could draw them: each is refused, or plays
 // its match with the physics index's work bounded in its own terms (the cells each
-// moving shape covers and the shapes that share a cell), and no edge of the drawing
-// ever speeds a box up.
+// moving shape covers and the shapes that share a cell) and the solver's too (the pairs
+// in contact with a bullet), and no edge of the drawing ever speeds a box up.
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
