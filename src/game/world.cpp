@@ -429,7 +429,7 @@ static void remove_queued_bullets(spaceinfo* s) {
 namespace {
 struct jam {
   std::vector<block_info*> bullets;  // each bullet of a counted pair, once
-  long pairs;                        // pairs in contact with a bullet, none queued
+  long pairs;                        // pairs in contact with no queued bullet in them
 };
 
 bool doomed(const block_info* b) {
@@ -445,7 +445,7 @@ void zero_contacts(cpShape* a, cpShape* b, void*) {
 void count_contacts(cpShape* a, cpShape* b, void* data) {
   jam* j = (jam*)data;
   block_info *x = bullet_of(a), *y = bullet_of(b);
-  if ((!x && !y) || doomed(x) || doomed(y)) return;
+  if (doomed(x) || doomed(y)) return;
   j->pairs++;
   for (block_info* e : {x, y})
     if (e && e->contacts++ == 0) j->bullets.push_back(e);
@@ -453,15 +453,15 @@ void count_contacts(cpShape* a, cpShape* b, void* data) {
 }  // namespace
 
 void world_break_jam(spaceinfo* s) {
-  // Under the bound all of them together, as in every step of ordinary play.
-  if (cp53SpaceContactCount(s->space) <= world_max_jam_pairs) return;
+  if (cp53SpaceContactCount(s->space) <= world_max_jam_pairs) return;  // as in ordinary play
   static jam j;  // kept: a jam at the bound may need it at every step
   for (;;) {
     j.bullets.clear();
     j.pairs = 0;
     cp53SpaceEachContact(s->space, zero_contacts, nullptr);
     cp53SpaceEachContact(s->space, count_contacts, &j);
-    if (j.pairs <= world_max_jam_pairs) return;
+    // The boxes' own pairs are the level's, bounded by its rules.
+    if (j.pairs <= world_max_jam_pairs || j.bullets.empty()) return;
     std::stable_sort(j.bullets.begin(), j.bullets.end(),
                      [](const block_info* a, const block_info* b) {
                        return a->contacts > b->contacts;

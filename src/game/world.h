@@ -175,14 +175,15 @@ bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
 const int world_max_cell_bullets = 32;
 bool world_spawn_crowded(spaceinfo* s, cpRect r);
 
-// The most pairs of shapes in contact with a bullet that a physics step leaves: as many as
-// stop the shots. Squares pressed into a jam, between rails say, sink into each other up
-// to the collision slop, which is deeper than a small square's side, and go on packing
-// tighter after the shots have stopped, so the solver's work would climb for minutes.
-// After a step that solved more such pairs, world_break_jam queues the bullets in the
-// most of them, as a scoring wall queues a bullet, until no more remain; those in as many
-// contacts go in the order the step solved them. Ordinary play puts a few dozen pairs in
-// contact.
+// The most pairs of shapes in contact that a physics step leaves while bullets take part
+// in them: as many as stop the shots. Squares pressed into a jam, between rails say, sink
+// into each other up to the collision slop, which is deeper than a small square's side,
+// and go on packing tighter after the shots have stopped, so the solver's work would
+// climb for minutes. After a step that solved more pairs, world_break_jam queues the
+// bullets in the most of them, as a scoring wall queues a bullet, until no more remain or
+// no bullet is in contact: the boxes' own pairs are bounded by the level rules. Those in
+// as many contacts go in the order the step solved them. Ordinary play puts a few dozen
+// pairs in contact.
 const int world_max_jam_pairs = world_max_contacts;
 void world_break_jam(spaceinfo* s);
 

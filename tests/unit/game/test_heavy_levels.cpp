@@ -319,7 +319,11 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
     most.bullet_pairs = std::max(most.bullet_pairs, now.bullet_pairs);
     most_contacts = std::max(most_contacts, cp53SpaceContactCount(s->space));
     ASSERT_LE(s->bullets, s->max_bullets);
-    ASSERT_LE(pairs_with_a_bullet(s), world_max_jam_pairs) << "step " << t;
+    // The boxes' own pairs may pass the bound where they are drawn on one another, but
+    // then no bullet is in contact.
+    if (pairs_with_a_bullet(s) > 0) {
+      ASSERT_LE(cp53SpaceContactCount(s->space), world_max_jam_pairs) << "step " << t;
+    }
   }
   printf("%s: pile %.0f, boxes %ld + pairs %ld, bullets' cells %ld + pairs %ld, on a cell %d, "
          "separators met %ld, pairs in contact %d, squares removed from a jam %ld\n", c.name,
