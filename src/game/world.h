@@ -91,6 +91,7 @@ struct spaceinfo {
   long net_catches;    // how often that happened
   long bound_catches;  // bullets held at bullet_bounds and removed there
   long jam_removals;   // bullets removed from a jam (world_break_jam)
+  int contacts;        // pairs in contact the last physics step solved, jam and all
 
   void setup_collisions();
 };

@@ -243,11 +243,11 @@ std::vector<heavy_case> heavy_cases() {
        kFast + kSpray + kImmortal,
        box(60, 340, 30, 120, kPlayer0) + box(710, 340, 30, 120, kPlayer1) +
            boxes(62, 0, 6, 800, 4, 12.7, kSlider) + box(390, 390, 20, 20, ""),
-       false, false, 50, true},
+       false, false, 40, true},
       {"40 rails and a spawn of 30 pixels", 1280, 800, kFast + kSpray + kImmortal,
        two_players(1280, 800) + boxes(40, 0, 8, 1280, 4, 19.8, kSlider) +
            box(625, 385, 30, 30, ""),
-       false, false, 50, true},
+       false, false, 40, true},
       {"22 separators as large as the drawing among 40 rails", 1280, 800,
        kFast + kSpray + kImmortal,
        two_players(1280, 800) + boxes(22, 0, 0, 1280, 800, 0, kSep) +
@@ -257,7 +257,7 @@ std::vector<heavy_case> heavy_cases() {
        kFast + kSpray + kImmortal,
        two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) +
            boxes(46, 0, 8, 1280, 4, 17.2, kSlider) + box(630, 390, 20, 20, ""),
-       false, false, 50, true},
+       false, false, 40, true},
   };
 }
 
