@@ -18,7 +18,10 @@
 // match's first second on; the lowest fps against the cap, and the most main-thread CPU
 // time a frame, are the rows. A refused level plays the built-in arena instead, which its
 // match clock tells, and counts as refused. For a level without separators the report
-// also gives the most squares live at once, from the same log of swaps.
+// also gives the most squares live at once, from the same log of swaps. The rail jams,
+// whose squares pack tighter for minutes, play 10 s and are then measured over 15
+// windows of 10 s, the worst counting, and their match is played again in-process for
+// the most pairs in contact that any physics step solved.
 // VELL_BENCH_LEVELS plays only some of them: pieces of their names, by commas
 // ("stairs,crawl-1500/i").
 #include <benchmark/benchmark.h>
@@ -32,6 +35,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <initializer_list>
@@ -41,10 +45,16 @@
 #include <thread>
 #include <vector>
 
+#include "audio/mixer.h"
+#include "automata/automaton.h"
 #include "e2e/harness/play_support.h"
 #include "game/level.h"
+#include "game/match.h"
+#include "game/player_handler.h"
+#include "game/program.h"
 #include "game/world.h"
 #include "shell/resource.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -311,12 +321,15 @@ std::string rect(double x, double y, double w, double h, const std::string& attr
 }
 
 // A level of the table: a short name for the report, its file, the length of its match
-// and the seconds of it played before the measured window opens, and whether the live
-// squares can be read from its frames (see live_squares).
+// and the seconds of it played before the measured windows open, whether the live
+// squares can be read from its frames (see live_squares), and how many windows of
+// kMeasureS are measured: a jam that packs for minutes is measured over all of them, and
+// its pairs in contact counted as the same match plays them in-process (most_pairs).
 struct heavy {
   std::string name, svg;
   int match_s, play_s;
   bool counted;
+  int windows = 1;
 };
 
 // The built-in level that plays instead of a refused one has a match of this length.
@@ -417,10 +430,10 @@ std::vector<heavy> heavy_levels() {
     std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
     std::string form = immortal ? "/i" : "/m";
     auto add = [&](const std::string& name, double w, double h, const std::string& extra,
-                   const std::string& rects, int play_s = 20) {
-      int match_s = play_s + kMeasureS + 30;
+                   const std::string& rects, int play_s = 20, int windows = 1) {
+      int match_s = play_s + windows * kMeasureS + 30;
       out.push_back({name + form, heavy_level(w, h, params + extra, rects, match_s), match_s,
-                     play_s, rects.find(sep) == std::string::npos});
+                     play_s, rects.find(sep) == std::string::npos, windows});
     };
     add("cover-twice", 1600, 100, "",
         rect(0, 0, 800, 50, p0) + rect(800, 50, 800, 50, p1) + rect(0, 0, 1600, 100, slider) +
@@ -486,6 +499,22 @@ std::vector<heavy> heavy_levels() {
     // 62 separators in a column through the spawn, squares of 4 px fired straight up it.
     add("sep-column-62", 1280, 800, up,
         narrow + copies(62, 630, 0, 20, 800, 0, sep) + rect(638, 398, 4, 4));
+    // Immortal squares wedged between rails pack tighter for minutes: each played 150 s
+    // and more. 62 rails on a square drawing, 40 with a spawn of 30 px, and rails among
+    // separators as large as the drawing.
+    if (immortal) {
+      const std::string square = rect(60, 340, 30, 120, p0) + rect(710, 340, 30, 120, p1);
+      add("rails-62-square", 800, 800, "",
+          square + copies(62, 0, 6, 800, 4, 12.7, slider) + rect(390, 390, 20, 20), 10, 15);
+      add("rails-40-spawn-30", 1280, 800, "",
+          narrow + copies(40, 0, 8, 1280, 4, 19.8, slider) + rect(625, 385, 30, 30), 10, 15);
+      add("seps-22-rails-40", 1280, 800, "",
+          narrow + copies(22, 0, 0, 1280, 800, 0, sep) + copies(40, 0, 8, 1280, 4, 19.8, slider) +
+              rect(630, 390, 20, 20), 10, 15);
+      add("seps-16-rails-46", 1280, 800, "",
+          narrow + copies(16, 0, 0, 1280, 800, 0, sep) + copies(46, 0, 8, 1280, 4, 17.2, slider) +
+              rect(630, 390, 20, 20), 10, 15);
+    }
   }
   return out;
 }
@@ -581,6 +610,44 @@ class steering {
   std::thread thread_;  // last: it starts once the rest is ready
 };
 
+// The most pairs of shapes in contact that any physics step solved, with the level's
+// match played in-process for as long as the game plays it before the end of its last
+// window, both players steered as the keys steer them (1.5 s up, 1.5 s down, player 2
+// half a second ahead), a frame at the cap being a game step. -1 when it cannot be built.
+long most_pairs(const heavy& level) {
+  char tmpl[] = "/tmp/vell-pairs-XXXXXX";
+  char cwd[4096];
+  if (!mkdtemp(tmpl) || !getcwd(cwd, sizeof cwd) || chdir(tmpl) != 0) return -1;
+  std::ofstream(std::string(tmpl) + "/level0.svg") << level.svg;
+  surfacew = 1280, surfaceh = 800, aspect = 800.0 / 1280;
+  game_mode = 0;
+  game_halt = false;
+  map_init();
+  long most = -1;
+  spaceinfo* s = spaces.empty() ? nullptr : &spaces[0];
+  if (s && s->players[0] && s->players[1]) {
+    srandom(1);
+    vell_automaton m;
+    const int half = (int)(1.5 * ticks_per_second), lead = ticks_per_second / 2;
+    int steps = (level.play_s + level.windows * kMeasureS + 1) * ticks_per_second;
+    for (int t = 0; t < steps; t++) {
+      for (int k = 0; k < 2; k++)
+        s->players[k]->target = cpv(0, (t + k * lead) % (2 * half) < half ? 1.5 : -1.5);
+      m.tick();
+      world_step(s);
+      audio_reset();  // the hits queued, which no callback takes here
+      most = std::max(most, (long)cp53SpaceContactCount(s->space));
+    }
+  }
+  player_handler::end_all();
+  automata_deletion_pass();
+  free_worlds();
+  if (chdir(cwd) != 0) return -1;
+  std::string rm = "rm -rf '" + std::string(tmpl) + "'";
+  if (system(rm.c_str()) != 0) return -1;
+  return most;
+}
+
 // Each heavy level plays its first seconds of match with both players steering, then its
 // fps, and its main thread's CPU time a frame, are taken over 10 s; the row is the lowest
 // fps against the loop's cap and the highest CPU time among the levels the game accepts.
@@ -594,7 +661,8 @@ void BM_WorstLevel(benchmark::State& state) {
     bool refused = false;
     double fps = 0, cpu_ms = 0;
     long live = -1;
-    long rss_growth_kb = 0;  // over the measured window
+    long rss_growth_kb = 0;  // over the measured windows
+    long pairs = -1;         // the most pairs in contact, where counted
   };
   std::vector<result> results(levels.size());
   double worst = kCapFps, worst_cpu = 0;
@@ -635,25 +703,42 @@ void BM_WorstLevel(benchmark::State& state) {
         }
         f.clear();
         frames_since(log, 0, &f);
-        double cpu_from = e2e::main_thread_cpu_s(p.game.pid());
-        long rss_from = e2e::resident_kb(p.game.pid());
-        size_t from = f.size();
-        std::this_thread::sleep_for(std::chrono::seconds(kMeasureS));
-        frames_since(log, f.size(), &f);
-        double cpu_to = e2e::main_thread_cpu_s(p.game.pid());
-        long rss_to = e2e::resident_kb(p.game.pid());
+        result& r = results[i];
+        r.fps = kCapFps;
+        // Each window's fps and CPU time a frame; the level's are the worst window's.
+        std::string each;
+        long rss_from = e2e::resident_kb(p.game.pid()), rss_to = -1;
+        for (int k = 0; k < level.windows; k++) {
+          double cpu_from = e2e::main_thread_cpu_s(p.game.pid());
+          size_t from = f.size();
+          std::this_thread::sleep_for(std::chrono::seconds(kMeasureS));
+          frames_since(log, f.size(), &f);
+          double cpu_to = e2e::main_thread_cpu_s(p.game.pid());
+          rss_to = e2e::resident_kb(p.game.pid());
+          if (cpu_from < 0 || cpu_to < 0 || rss_from < 0 || rss_to < 0 || f.size() <= from + 1) {
+            state.SkipWithError(("no frames or no CPU time of " + level.name).c_str());
+            return;
+          }
+          double fps = fps_between(f, from, f.size() - 1);
+          double cpu_ms = 1000 * (cpu_to - cpu_from) / (f.size() - from);
+          r.fps = std::min(r.fps, fps);
+          r.cpu_ms = std::max(r.cpu_ms, cpu_ms);
+          if (level.windows > 1) {
+            char text[48];
+            snprintf(text, sizeof text, "%s%.2f/%.1f", k ? " " : "", fps / kCapFps, cpu_ms);
+            each += text;
+          }
+        }
         keys.stop();
         p.game.kill();
-        if (cpu_from < 0 || cpu_to < 0 || rss_from < 0 || rss_to < 0 || f.size() <= from + 1) {
-          state.SkipWithError(("no frames or no CPU time of " + level.name).c_str());
-          return;
-        }
-        result& r = results[i];
-        r.fps = fps_between(f, from, f.size() - 1);
-        r.cpu_ms = 1000 * (cpu_to - cpu_from) / (f.size() - from);
         r.live = live_squares(level, f, in_match);
         r.rss_growth_kb = rss_to - rss_from;
         std::string more = ", resident set " + std::to_string(r.rss_growth_kb) + " kB more";
+        if (level.windows > 1) {
+          r.pairs = most_pairs(level);
+          more += ", " + std::to_string(r.pairs) + " pairs in contact at most; of cap/ms by " +
+                  std::to_string(kMeasureS) + " s: " + each;
+        }
         if (r.live >= 0) more += ", " + std::to_string(r.live) + " live squares at most";
         if (keys.failures()) more += ", " + std::to_string(keys.failures()) + " keys not sent";
         fprintf(stderr, "level %2zu %-28s accepted %5.1f fps %5.3f of cap %6.2f ms CPU a frame%s\n",
@@ -670,6 +755,7 @@ void BM_WorstLevel(benchmark::State& state) {
     }
   }
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  long worst_pairs = -1;
   std::string names;
   for (size_t i = 0; i < levels.size(); i++) {
     std::string n = "_L" + std::to_string(i);
@@ -680,6 +766,10 @@ void BM_WorstLevel(benchmark::State& state) {
     state.counters["cpu_ms" + n] = results[i].cpu_ms;
     if (results[i].live >= 0) state.counters["live" + n] = results[i].live;
     state.counters["rss_kb" + n] = results[i].rss_growth_kb;
+    if (results[i].pairs >= 0) {
+      state.counters["pairs" + n] = results[i].pairs;
+      worst_pairs = std::max(worst_pairs, results[i].pairs);
+    }
   }
   state.SetLabel(names);  // the levels' names in order, for the report
   state.counters["cap_fps"] = kCapFps;
@@ -693,6 +783,7 @@ void BM_WorstLevel(benchmark::State& state) {
   // the loop's frame period.
   state.counters["worst_cpu_ms"] = worst_cpu;
   state.counters["cpu_goal_ms"] = 13;
+  if (worst_pairs >= 0) state.counters["worst_pairs"] = worst_pairs;
 }
 BENCHMARK(BM_WorstLevel)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace

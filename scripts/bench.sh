@@ -83,7 +83,7 @@ awk '
   /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
   /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ ||
   /"(worst_fps|worst_of_cap|worst_level|goal|levels|refused|worst_cpu_ms|cpu_goal_ms)":/ ||
-  /"(fps|cpu_ms|refused|live|rss_kb)_L[0-9]+":/ {
+  /"worst_pairs":/ || /"(fps|cpu_ms|refused|live|rss_kb|pairs)_L[0-9]+":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -173,12 +173,17 @@ awk '
       if (value[w, "refused_L" i])
         printf "  %2d %-28s refused\n", i + 1, names[i + 1]
       else
-        printf "  %2d %-28s accepted %5.1f fps %6.3f of cap %6.2f ms CPU a frame, %+d kB%s\n",
+        printf "  %2d %-28s accepted %5.1f fps %6.3f of cap %6.2f ms CPU a frame, %+d kB%s%s\n",
                i + 1, names[i + 1], value[w, "fps_L" i], value[w, "fps_L" i] / value[w, "cap_fps"],
                value[w, "cpu_ms_L" i], value[w, "rss_kb_L" i],
                ((w, "live_L" i) in value) ? sprintf(", %d live squares at most",
-                                                    value[w, "live_L" i]) : ""
+                                                    value[w, "live_L" i]) : "",
+               ((w, "pairs_L" i) in value) ? sprintf(", %d pairs in contact at most",
+                                                     value[w, "pairs_L" i]) : ""
     }
+    if ((w, "worst_pairs") in value)
+      printf "Most pairs in contact in any physics step of the levels played long: %d\n",
+             value[w, "worst_pairs"]
     if ((k, "share_chipmunk") in value)
       printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \
              "kernel %.0f%%, C libraries %.0f%%, other %.0f%%\n",

@@ -57,7 +57,7 @@ void vell_automaton::shoot() {
     spaceinfo* w = &spaces[0];
     if (w->bullets >= w->max_bullets)
       match_skips.cap++;
-    else if (cp53SpaceContactCount(w->space) > world_max_contacts)
+    else if (w->contacts > world_max_contacts)
       match_skips.contacts++;
     else if (world_spawn_piled(w, wallsize, s))
       match_skips.pile++;

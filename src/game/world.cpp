@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "audio/effects.h"
 #include "game/level.h"
@@ -60,6 +61,8 @@ cpBody* appendLevel(double gravity_y) {
   w.box_net = {0, 0, INFINITY, INFINITY};
   w.net_catches = 0;
   w.bound_catches = 0;
+  w.jam_removals = 0;
+  w.contacts = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -425,8 +428,65 @@ static void remove_queued_bullets(spaceinfo* s) {
   blocks_to_kill.clear();
 }
 
+namespace {
+struct jam {
+  std::vector<block_info*> bullets;  // each bullet of a counted pair, once
+  long pairs;                        // pairs in contact with no queued bullet in them
+  // Most contacts first (negated), then the order the step solved them: sort allocates
+  // nothing, where a stable sort would at every step of a jam.
+  std::vector<std::pair<int, size_t>> order;
+};
+
+bool doomed(const block_info* b) {
+  return b && b->doomed;
+}
+
+void zero_contacts(cpShape* a, cpShape* b, void*) {
+  for (block_info* e : {bullet_of(a), bullet_of(b)})
+    if (e) e->contacts = 0;
+}
+
+// A pair with a queued bullet in it goes with that bullet.
+void count_contacts(cpShape* a, cpShape* b, void* data) {
+  jam* j = (jam*)data;
+  block_info *x = bullet_of(a), *y = bullet_of(b);
+  if (doomed(x) || doomed(y)) return;
+  j->pairs++;
+  for (block_info* e : {x, y})
+    if (e && e->contacts++ == 0) j->bullets.push_back(e);
+}
+}  // namespace
+
+void world_break_jam(spaceinfo* s) {
+  if (cp53SpaceContactCount(s->space) <= world_max_jam_pairs) return;  // as in ordinary play
+  static jam j;  // kept: a jam at the bound may need it at every step
+  for (;;) {
+    j.bullets.clear();
+    j.pairs = 0;
+    cp53SpaceEachContact(s->space, zero_contacts, nullptr);
+    cp53SpaceEachContact(s->space, count_contacts, &j);
+    // The boxes' own pairs are the level's, bounded by its rules.
+    if (j.pairs <= world_max_jam_pairs || j.bullets.empty()) return;
+    j.order.clear();
+    for (size_t i = 0; i < j.bullets.size(); i++) j.order.push_back({-j.bullets[i]->contacts, i});
+    std::sort(j.order.begin(), j.order.end());
+    // A pair of two bullets both queued counts twice here, so the pairs left are counted
+    // again until they are few enough.
+    long left = j.pairs;
+    for (const auto& o : j.order) {
+      if (left <= world_max_jam_pairs) break;
+      block_info* b = j.bullets[o.second];
+      left -= b->contacts;
+      world_queue_bullet(s, b, b->connectors[s->index].shapes[0]);
+      s->jam_removals++;
+    }
+  }
+}
+
 void world_substep(spaceinfo* s) {
   cp53SpaceStep(s->space, physics_dt);
+  s->contacts = cp53SpaceContactCount(s->space);
+  world_break_jam(s);
   remove_queued_bullets(s);
 }
 

@@ -57,6 +57,7 @@ class block_info : public live_info {
   cpVect grab_offset = cpvzero;
   int drag_tick = -2;
   bool doomed = false;  // queued in blocks_to_kill; it takes part in no contact any more
+  int contacts = 0;     // pairs in contact it took part in, counted when a jam is broken
 
   void be_alive_pre(spaceinfo* s) override;  // the drag step
 };
@@ -89,6 +90,8 @@ struct spaceinfo {
   cpRect box_bounds;
   long net_catches;    // how often that happened
   long bound_catches;  // bullets held at bullet_bounds and removed there
+  long jam_removals;   // bullets removed from a jam (world_break_jam)
+  int contacts;        // pairs in contact the last physics step solved, jam and all
 
   void setup_collisions();
 };
@@ -173,15 +176,27 @@ bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
 const int world_max_cell_bullets = 32;
 bool world_spawn_crowded(spaceinfo* s, cpRect r);
 
+// The most pairs of shapes in contact that a physics step leaves while bullets take part
+// in them: as many as stop the shots. Squares pressed into a jam, between rails say, sink
+// into each other up to the collision slop, which is deeper than a small square's side,
+// and go on packing tighter after the shots have stopped, so the solver's work would
+// climb for minutes. After a step that solved more pairs, world_break_jam queues the
+// bullets in the most of them, as a scoring wall queues a bullet, until no more remain or
+// no bullet is in contact: the boxes' own pairs are bounded by the level rules. Those in
+// as many contacts go in the order the step solved them. Ordinary play puts a few dozen
+// pairs in contact.
+const int world_max_jam_pairs = world_max_contacts;
+void world_break_jam(spaceinfo* s);
+
 // Queues a bullet of world s in blocks_to_kill, as a scoring wall does: it takes part in
 // no contact from now on, no longer counts among the world's bullets, and is removed
 // after the current physics step. b is the shape's entity.
 void world_queue_bullet(spaceinfo* s, block_info* b, cpShape* shape);
-// One physics step of a world, then the removal of the bullets it queued. Each step
-// moves a bullet only while its centre stays inside bullet_bounds (one that would leave
-// is held where it was and queued), and a player or slider caught beyond box_net is put
-// back inside box_bounds, before the physics indexes the shapes anew: its grid of cells
-// cannot follow a body flung far out.
+// One physics step of a world, the jam broken where it needs to be, then the removal of
+// the bullets queued. Each step moves a bullet only while its centre stays inside
+// bullet_bounds (one that would leave is held where it was and queued), and a player or
+// slider caught beyond box_net is put back inside box_bounds, before the physics indexes
+// the shapes anew: its grid of cells cannot follow a body flung far out.
 void world_substep(spaceinfo* s);
 // One game step of a world: the pre hooks, three physics steps, the post hooks.
 void world_step(spaceinfo* s);

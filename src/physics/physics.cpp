@@ -114,6 +114,14 @@ void cp53SpaceSetUserData(cpSpace* space, void* data) { cpSpaceSetUserData(space
 void* cp53SpaceGetUserData(const cpSpace* space) { return cpSpaceGetUserData(space); }
 void cp53SpaceStep(cpSpace* space, cpFloat dt) { cpSpaceStep(space, dt); }
 int cp53SpaceContactCount(const cpSpace* space) { return space->arbiters->num; }
+
+void cp53SpaceEachContact(const cpSpace* space, cp53ContactFunc func, void* data) {
+  const cpArray* arbiters = space->arbiters;
+  for (int i = 0; i < arbiters->num; i++) {
+    const cpArbiter* arb = (const cpArbiter*)arbiters->arr[i];
+    func((cpShape*)arb->a, (cpShape*)arb->b, data);
+  }
+}
 void cp53SpaceAddBody(cpSpace* space, cpBody* body) { cpSpaceAddBody(space, body); }
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body) { cpSpaceRemoveBody(space, body); }
 bool cp53SpaceContainsBody(cpSpace* space, cpBody* body) {

@@ -57,6 +57,10 @@ void cp53SpaceStep(cpSpace* space, cpFloat dt);
 // The pairs of shapes in contact that the last step solved: each is solved again, at
 // every iteration of every step, while the two touch.
 int cp53SpaceContactCount(const cpSpace* space);
+// Each of those pairs, in the order the step solved them: func(a, b, data). func must not
+// add or remove anything.
+typedef void (*cp53ContactFunc)(cpShape* a, cpShape* b, void* data);
+void cp53SpaceEachContact(const cpSpace* space, cp53ContactFunc func, void* data);
 void cp53SpaceAddBody(cpSpace* space, cpBody* body);
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body);
 bool cp53SpaceContainsBody(cpSpace* space, cpBody* body);

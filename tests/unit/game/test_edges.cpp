@@ -55,7 +55,7 @@ class Edges : public game_test {
     size_t passes_side;
     long due, made;
     match_skip_counts skips;
-    long net_catches, bound_catches;
+    long net_catches, bound_catches, jam_removals;
   };
   static match_path play(int seed, bool edge_rules, const key_script* const scripts[2]) {
     // The level's controllers take the players' default keys.
@@ -115,6 +115,7 @@ class Edges : public game_test {
     out.skips = match_skips;
     out.net_catches = s->net_catches;
     out.bound_catches = s->bound_catches;
+    out.jam_removals = s->jam_removals;
     return out;
   }
 };
@@ -187,6 +188,7 @@ TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
     EXPECT_EQ(ours.skips.crowd, 0);
     EXPECT_EQ(ours.net_catches, 0);
     EXPECT_EQ(ours.bound_catches, 0);
+    EXPECT_EQ(ours.jam_removals, 0);
   }
 }
 

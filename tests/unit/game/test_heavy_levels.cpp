@@ -1,7 +1,7 @@
 // Levels drawn to be heavy, as a level author could draw them: each is refused, or plays
 // its match with the physics index's work bounded in its own terms (the cells each
-// moving shape covers and the shapes that share a cell), and no edge of the drawing
-// ever speeds a box up.
+// moving shape covers and the shapes that share a cell) and the solver's too (the pairs
+// in contact with a bullet), and no edge of the drawing ever speeds a box up.
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
@@ -129,8 +129,6 @@ const std::string kHeldSquares =
     box(615, 0, 10, 800, kPlayer0) + box(655, 0, 10, 800, kPlayer1) +
     box(595, 0, 20, 800, kSep) + box(665, 0, 20, 800, kSep) + box(637.5, 397.5, 5, 5, "");
 
-const int kSeconds = 15;  // of play, for each level
-
 // No square is made on a cell that holds world_max_cell_bullets; those made on one may
 // spread over the cell beside it, and back.
 const int kSquaresOnACell = 2 * world_max_cell_bullets;
@@ -160,6 +158,10 @@ struct heavy_case {
   // would pack them tighter: no shot is skipped for contacts or a crowded cell, and no
   // square is flung beyond the walls.
   bool piles_on_the_spawn = false;
+  // Seconds of play: squares jammed among rails pack tighter for minutes, and the world
+  // breaks the jam (jam_removals) to keep its pairs in contact bounded.
+  int seconds = 15;  // of play
+  bool jams = false;
 };
 
 std::vector<heavy_case> heavy_cases() {
@@ -283,10 +285,42 @@ std::vector<heavy_case> heavy_cases() {
       {"150 crates three cells wide over the widest drawing", W, H, kFast + kSpray + kImmortal,
        two_players(W, H) + grid(150, 50, 1300, 20, 120, 120, 200, 200) + box(6390, 2, 20, 20, ""),
        false},
+      {"62 rails on a square drawing, squares jammed between them", 800, 800,
+       kFast + kSpray + kImmortal,
+       box(60, 340, 30, 120, kPlayer0) + box(710, 340, 30, 120, kPlayer1) +
+           boxes(62, 0, 6, 800, 4, 12.7, kSlider) + box(390, 390, 20, 20, ""),
+       false, false, 40, true},
+      {"40 rails and a spawn of 30 pixels", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(40, 0, 8, 1280, 4, 19.8, kSlider) +
+           box(625, 385, 30, 30, ""),
+       false, false, 40, true},
+      {"22 separators as large as the drawing among 40 rails", 1280, 800,
+       kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(22, 0, 0, 1280, 800, 0, kSep) +
+           boxes(40, 0, 8, 1280, 4, 19.8, kSlider) + box(630, 390, 20, 20, ""),
+       true},
+      {"16 separators as large as the drawing among 46 rails", 1280, 800,
+       kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) +
+           boxes(46, 0, 8, 1280, 4, 17.2, kSlider) + box(630, 390, 20, 20, ""),
+       false, false, 40, true},
   };
 }
 
 class EachHeavyLevel : public HeavyLevels, public ::testing::WithParamInterface<int> {};
+
+// The pairs in contact that the last physics step left with a bullet in them.
+long pairs_with_a_bullet(spaceinfo* s) {
+  long pairs = 0;
+  cp53SpaceEachContact(
+      s->space,
+      [](cpShape* a, cpShape* b, void* data) {
+        if (cp53ShapeGetCollisionType(a) == CT_BULLET || cp53ShapeGetCollisionType(b) == CT_BULLET)
+          ++*(long*)data;
+      },
+      &pairs);
+  return pairs;
+}
 
 // Both players steer up and down as their controllers would, out of step with each other,
 // herding what lies in their way and resting against the edges.
@@ -314,8 +348,8 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   game_halt = false;
   vell_automaton m;
   index_load most;
-  int steps = 0;
-  for (int t = 0; t < 81 + kSeconds * 80; t++) {
+  int steps = 0, most_contacts = 0;
+  for (int t = 0; t < 81 + c.seconds * 80; t++) {
     steer(s, t);
     m.tick();
     world_step(s);
@@ -329,12 +363,22 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
     most.box_pairs = std::max(most.box_pairs, now.box_pairs);
     most.sep_visits = std::max(most.sep_visits, now.sep_visits);
     most.bullet_pairs = std::max(most.bullet_pairs, now.bullet_pairs);
+    most_contacts = std::max(most_contacts, cp53SpaceContactCount(s->space));
     ASSERT_LE(s->bullets, s->max_bullets);
+    // The boxes' own pairs may pass the bound where they are drawn on one another, but
+    // then no bullet is in contact.
+    if (pairs_with_a_bullet(s) > 0) {
+      ASSERT_LE(cp53SpaceContactCount(s->space), world_max_jam_pairs) << "step " << t;
+    }
   }
   printf("%s: pile %.0f, boxes %ld + pairs %ld, bullets' cells %ld + pairs %ld, on a cell %d, "
-         "separators met %ld\n", c.name, pile, most.box_cells, most.box_pairs, most.bullet_cells,
-         most.bullet_pairs, most.most_bullets, most.sep_visits);
-  EXPECT_EQ(steps, 81 + kSeconds * 80);
+         "separators met %ld, pairs in contact %d, squares removed from a jam %ld\n", c.name,
+         pile, most.box_cells, most.box_pairs, most.bullet_cells, most.bullet_pairs,
+         most.most_bullets, most.sep_visits, most_contacts, s->jam_removals);
+  EXPECT_EQ(steps, 81 + c.seconds * 80);
+  if (c.jams) {
+    EXPECT_GT(s->jam_removals, 0);
+  }
   EXPECT_LE(most.box_cells + most.box_pairs, pile) << "boxes crowd as no pile could";
   EXPECT_LE(most.bullet_cells, world_max_bullet_cells);
   // A player's box that passes over the spawn sweeps the squares together, past the crowd

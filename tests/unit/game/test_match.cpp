@@ -373,7 +373,7 @@ TEST_F(Match, NoShotWhileTheLastStepSolvedTheMostContacts) {
       }
     world_substep(&spaces[0]);
     const long contacts = 2L * n * (n - 1) + 2L * (n - 1) * (n - 1);
-    ASSERT_EQ(cp53SpaceContactCount(spaces[0].space), contacts);
+    ASSERT_EQ(spaces[0].contacts, contacts);
     const bool fires = contacts <= world_max_contacts;
     vell_automaton m;
     m.phase = MATCH_PLAY;

@@ -137,6 +137,35 @@ TEST_F(World, BulletsBeyondTheWallsAreRemoved) {
   EXPECT_GT(last_x, outer - 0.2) << "removed soon after";
 }
 
+// Squares heaped on one spot, every one touching every other, and a loose group of three
+// apart: after the step that solved more pairs than the world allows, the fewest bullets
+// in the most contacts are gone, as a scoring wall takes them but scoring nothing, and the
+// loose group stays. A heap under the bound keeps every square.
+TEST_F(World, AJamLosesTheFewestBulletsInTheMostContacts) {
+  for (int heap : {50, 60}) {
+    SCOPED_TRACE(heap);
+    build();
+    for (int i = 0; i < heap; i++) bullet(cpv(1.33 + i * 1e-4, 1.0 + i * 1e-4), cpvzero, 0.02);
+    std::vector<block_info*> loose;
+    for (int i = 0; i < 3; i++) loose.push_back(bullet(cpv(0.8 + i * 0.01, 0.4), cpvzero, 0.02));
+    const long loose_pairs = 3;
+    long left = heap, removed = 0;
+    while (left * (left - 1) / 2 + loose_pairs > world_max_jam_pairs) left--, removed++;
+    world_substep(s);
+    EXPECT_EQ(s->jam_removals, removed);
+    EXPECT_EQ(s->bullets, left + 3);
+    EXPECT_EQ(bullets(), (size_t)(left + 3));
+    EXPECT_EQ(cp53SpaceContactCount(s->space), left * (left - 1) / 2 + loose_pairs);
+    std::vector<cpShape*> live = shapes_of(s, CT_BULLET);
+    for (block_info* b : loose)
+      EXPECT_NE(std::find(live.begin(), live.end(), b->connectors[0].shapes[0]), live.end());
+    EXPECT_EQ(score[0] + score[1], 0);
+    EXPECT_TRUE(blocks_to_kill.empty());
+    for (int i = 0; i < 20; i++) world_substep(s);
+    EXPECT_EQ(s->jam_removals, removed) << "what is left stays";
+  }
+}
+
 TEST_F(World, BulletsPassSeparatorsAndPlayersDoNot) {
   // One separator over the field (y 1.6..1.67), one just above player 0 (y 1.43..1.5).
   build(rect(300, 100, 200, 20, "kind=\"sep\"") + rect(40, 150, 80, 20, "kind=\"sep\""));

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "physics/physics.h"
@@ -146,6 +150,46 @@ TEST(Physics, LayersAndGroupsDecideWhoCollides) {
     bool stopped = cp53BodyGetVel(cp53ShapeGetBody(b)).x > -0.9;
     EXPECT_EQ(stopped, c.collide) << c.a << " " << c.b << " " << c.ga << " " << c.gb;
     free_all(space, {a, b});
+  }
+}
+
+// The pairs the adapter hands out are those the library's own narrow phase finds touching
+// among the shapes that may collide, boxes scattered at random over many seeds.
+TEST(Physics, EachContactGivesThePairsTheLibraryFindsTouching) {
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    srandom(seed);
+    auto uniform = [] { return random() / 2147483648.0; };
+    cpSpace* space = cp53SpaceNew();
+    cp53SpaceResizeActiveHash(space, 0.1, 200);
+    std::vector<cpShape*> shapes;
+    for (int i = 0; i < 60; i++) {
+      bool fixed = i % 10 == 0;
+      cpBody* body = cp53BodyNew(fixed ? INFINITY : 0.1, INFINITY);
+      shapes.push_back(box(space, body, cpv(uniform(), uniform()), 0.02 + 0.06 * uniform()));
+      cp53BodySetVel(body, cpv(uniform() - 0.5, uniform() - 0.5));
+    }
+    for (int i = 0; i < 1 + (int)(seed % 5); i++) cp53SpaceStep(space, 1.0 / 240);
+    std::vector<std::pair<cpShape*, cpShape*>> given;
+    cp53SpaceEachContact(
+        space,
+        [](cpShape* a, cpShape* b, void* data) {
+          ((std::vector<std::pair<cpShape*, cpShape*>>*)data)->push_back(std::minmax(a, b));
+        },
+        &given);
+    std::vector<std::pair<cpShape*, cpShape*>> touching;
+    for (size_t i = 0; i < shapes.size(); i++)
+      for (size_t j = i + 1; j < shapes.size(); j++) {
+        cpShape *a = shapes[i], *b = shapes[j];
+        if (cp53BodyIsStatic(cp53ShapeGetBody(a)) && cp53BodyIsStatic(cp53ShapeGetBody(b)))
+          continue;
+        if (cpShapesCollide(a, b).count > 0) touching.push_back(std::minmax(a, b));
+      }
+    std::sort(given.begin(), given.end());
+    std::sort(touching.begin(), touching.end());
+    EXPECT_EQ((int)given.size(), cp53SpaceContactCount(space)) << seed;
+    EXPECT_EQ(given, touching) << seed;
+    EXPECT_GT(touching.size(), 0u) << seed;
+    free_all(space, shapes);
   }
 }
 
