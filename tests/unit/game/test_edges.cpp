@@ -267,8 +267,14 @@ INSTANTIATE_TEST_SUITE_P(Levels, BuiltInMatches, ::testing::ValuesIn(kBuiltInFor
                          });
 
 // The same with both players steered by random keys, a script of their own from each
-// seed: 100 seeds of each level and form, in shards that run side by side.
-const int kRandomSeeds = 100, kSeedsAShard = 10;
+// seed: 100 seeds of each level and form, in shards that run side by side. Under a
+// sanitizer, which looks at memory and threads rather than paths, the first shard.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const int kRandomSeeds = 10;
+#else
+const int kRandomSeeds = 100;
+#endif
+const int kSeedsAShard = 10;
 
 class RandomSteering : public Edges,
                        public ::testing::WithParamInterface<std::tuple<built_in_form, int>> {};
