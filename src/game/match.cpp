@@ -43,9 +43,11 @@ int match_next_shot(int frame) {
 }
 
 bool vell_automaton::spawn_piled(spaceinfo* w, double speed) {
-  static std::vector<spawn_bullet> on;  // kept: a shot may come every game step
+  // Both kept: a shot may come every game step.
+  static std::vector<spawn_bullet> on;
+  static std::vector<spawn_stay> stays;
   world_spawn_bullets(w, wallsize, speed, &on);
-  std::vector<spawn_stay> stays;
+  stays.clear();
   int resting = 0, stayed = 0;
   for (const spawn_bullet& b : on) {
     int shots = 1;

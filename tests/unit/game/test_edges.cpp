@@ -224,8 +224,7 @@ class BuiltInMatches : public Edges, public ::testing::WithParamInterface<built_
 
 // Whole matches of each built-in level: 20 seeds with both players steered by scripts
 // (player 1 takes the script of the seed's place in the cycle, player 2 the one as many
-// places on again), 20 with player 1 tapping and player 2 resting, then steering up, and 5
-// with nobody at the keys.
+// places on again), and 5 with nobody at the keys.
 TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
   const built_in_form form = GetParam();
   write_built_in(form);
@@ -238,8 +237,6 @@ TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
       held({{0, 160}, {+1, 140}, {0, 30}, {-1, 140}}),
       held({{-1, 60}, {0, 40}, {+1, 200}, {-1, 100}}),
   };
-  const key_script taps = tapping(BIND_MOVE_LEFT, 4);
-  const key_script rest_then_up = held({{0, 10 * ticks_per_second}, {+1, kMatchSteps}});
   const key_script idle = held({{0, 1}});
   const int n = sizeof scripts / sizeof scripts[0];
   const std::string level =
@@ -251,13 +248,26 @@ TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
                               std::to_string((seed % n + seed) % n),
                           seed, both);
   }
-  for (int seed = 1; seed <= 20; seed++) {
-    const key_script* both[2] = {&taps, &rest_then_up};
-    expect_the_walls_path(level + std::to_string(seed) + ", tapping and resting", seed, both);
-  }
   for (int seed = 1; seed <= 5; seed++) {
     const key_script* both[2] = {&idle, &idle};
     expect_the_walls_path(level + std::to_string(seed) + ", nobody steering", seed, both);
+  }
+}
+
+// The same over 20 seeds with player 1 tapping up shorter than a frame every 4 steps and
+// player 2 resting 10 s, then steering up: squares come to rest touching on the spawn
+// now and then, and the shots made on them must still leave.
+TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneWhileOnePlayerTapsAndTheOtherRests) {
+  const built_in_form form = GetParam();
+  write_built_in(form);
+  const key_script taps = tapping(BIND_MOVE_LEFT, 4);
+  const key_script rest_then_up = held({{0, 10 * ticks_per_second}, {+1, kMatchSteps}});
+  for (int seed = 1; seed <= 20; seed++) {
+    const key_script* both[2] = {&taps, &rest_then_up};
+    expect_the_walls_path("level" + std::to_string(form.mode) +
+                              (form.immortal ? " immortal" : "") + ", seed " +
+                              std::to_string(seed) + ", tapping and resting",
+                          seed, both);
   }
 }
 
