@@ -42,6 +42,26 @@ int match_next_shot(int frame) {
   return (int)(frame + ticks_per_second * interval);
 }
 
+bool vell_automaton::spawn_piled(spaceinfo* w, double speed) {
+  // Both kept: a shot may come every game step.
+  static std::vector<spawn_bullet> on;
+  static std::vector<spawn_stay> stays;
+  world_spawn_bullets(w, wallsize, speed, &on);
+  stays.clear();
+  int resting = 0, stayed = 0;
+  for (const spawn_bullet& b : on) {
+    int shots = 1;
+    for (const spawn_stay& was : spawn_stays)
+      if (was.square == b.bullet) shots = was.shots + 1;
+    stays.push_back({b.bullet, shots});
+    if (!b.resting) continue;
+    resting++;
+    if (shots >= match_pile_shots) stayed++;
+  }
+  spawn_stays.swap(stays);
+  return stayed >= match_pile_squares || resting > match_spawn_most;
+}
+
 void vell_automaton::shoot() {
   double t = random_spray ? random() / random_top : (frame / (double)ticks_per_second) * 0.25;
   double a = sin(2 * M_PI * t * aim_period_factor[side] + aim_period_phase[side]) *
@@ -52,14 +72,16 @@ void vell_automaton::shoot() {
   side = (uint8_t)(random() & 1);
   // A stream of squares made inside a pile packs it tighter with every shot, and one made
   // on a crowded cell crowds it further, at a cost per step that grows with it: such a
-  // shot is skipped.
+  // shot is skipped. The squares on the spawn are counted at every due shot, whichever
+  // rule holds it back, so that their stay counts due shots in a row.
   if (!spaces.empty()) {
     spaceinfo* w = &spaces[0];
+    const bool piled = spawn_piled(w, s);
     if (w->bullets >= w->max_bullets)
       match_skips.cap++;
     else if (w->contacts > world_max_contacts)
       match_skips.contacts++;
-    else if (world_spawn_piled(w, wallsize, s))
+    else if (piled)
       match_skips.pile++;
     else if (world_spawn_crowded(w, wallsize))
       match_skips.crowd++;

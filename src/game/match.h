@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 #include "game/match_state.h"
 #include "game/title.h"
@@ -20,6 +21,18 @@ struct match_skip_counts {
 };
 extern match_skip_counts match_skips;
 
+// A due shot is skipped where its square would land in a pile on the spawn. Two squares
+// at rest there are no pile: the new square pushes them apart and leaves. A pile is what
+// stays: match_pile_squares or more squares at rest on the spawn that have lain on it at
+// match_pile_shots due shots in a row, or more squares at rest on it than ordinary play
+// ever puts there (match_spawn_most).
+const int match_pile_squares = 2;
+const int match_pile_shots = 3;
+const int match_spawn_most = 6;
+
+class block_info;
+struct spaceinfo;
+
 class vell_automaton : public modeset_automaton {
  public:
   int next_shot = 0;  // frame of play at which the next bullet leaves
@@ -30,6 +43,17 @@ class vell_automaton : public modeset_automaton {
   void input(SDL_Event& event) override;
 
  private:
+  // A square on the spawn at the latest due shot, and at how many due shots in a row it
+  // has lain there. Between two due shots only the shot itself makes a bullet, after
+  // the squares are listed, so a square listed then and gone since cannot come back under
+  // its old address.
+  struct spawn_stay {
+    const block_info* square;
+    int shots;
+  };
+  std::vector<spawn_stay> spawn_stays;
+
+  bool spawn_piled(spaceinfo* w, double speed);
   void shoot();
   void write_text();
 };

@@ -254,32 +254,28 @@ namespace {
 struct spawn_count {
   cpBB square;
   double touch;       // an overlap this deep or less is a touch
-  double deep;        // one deeper than this, across and up, has the new square made inside
   double rest_speed;  // a bullet this fast or faster is passing through
-  int piled;
-  bool made_inside;
+  std::vector<spawn_bullet>* found;
 };
 
 void count_spawn_bullet(cpShape* shape, void* data) {
   spawn_count* c = (spawn_count*)data;
   block_info* b = bullet_of(shape);
   if (!b || b->doomed || cp53ShapeGetGroup(shape) != 0) return;  // immaterial: never a pile
-  if (!(cpvlength(cp53BodyGetVel(cp53ShapeGetBody(shape))) < c->rest_speed)) return;
   cpBB bb = cp53ShapeGetBB(shape);
   double across = fmin(bb.r, c->square.r) - fmax(bb.l, c->square.l);
   double up = fmin(bb.t, c->square.t) - fmax(bb.b, c->square.b);
   if (!(across > c->touch && up > c->touch)) return;
-  c->piled++;
-  if (across > c->deep && up > c->deep) c->made_inside = true;
+  bool resting = cpvlength(cp53BodyGetVel(cp53ShapeGetBody(shape))) < c->rest_speed;
+  c->found->push_back({b, resting});
 }
 }  // namespace
 
-bool world_spawn_piled(spaceinfo* s, cpRect r, double speed) {
-  const double side = 2 * r.hw;
-  spawn_count c = {{r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw}, side * world_touch,
-                   side * world_deep, speed * world_rest, 0, false};
+void world_spawn_bullets(spaceinfo* s, cpRect r, double speed, std::vector<spawn_bullet>* found) {
+  found->clear();
+  spawn_count c = {{r.x - r.hw, r.y - r.hw, r.x + r.hw, r.y + r.hw}, 2 * r.hw * world_touch,
+                   speed * world_rest, found};
   cp53SpaceBBQuery(s->space, c.square, CP53_ALL_LAYERS, 0, count_spawn_bullet, &c);
-  return c.piled >= world_spawn_pile && c.made_inside;
 }
 
 namespace {

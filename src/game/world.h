@@ -151,21 +151,17 @@ cpBool triggerEnding(cpArbiter* arb, cpSpace* space, void* data);
 void mouseDownOnShape(cpShape* shape, void* mask);
 void blockVelocityFunc(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt);
 
-// Whether a bullet made from the spawn rectangle r (a square of half-side r.hw) at the
-// given speed would land in a pile: world_spawn_pile or more live material bullets at
-// rest on its square, each slower than world_rest of that speed and overlapping the
-// square by more than world_touch of its side across and up, and one of them by more than
-// world_deep, so that the new square would be made inside it. Made inside a pile, a
-// square would pack it tighter with every shot. A bullet passing through the spawn, or
-// one at rest on it alone, is pushed off by the new one, and so are slow ones that lie off
-// its middle: late in a long match, slowed squares drift across the spawn two at a time
-// now and then, each less than half a side in, where a pile resting on the spawn holds
-// one further in. Immaterial bullets pass through each other and never pile.
-const int world_spawn_pile = 2;
+// The live material bullets on the square of a bullet made from the spawn rectangle r (a
+// square of half-side r.hw) at the given speed, each overlapping it by more than
+// world_touch of its side across and up; those slower than world_rest of that speed are
+// at rest there. Immaterial bullets pass through each other and never pile.
 const double world_rest = 0.25;
 const double world_touch = 0.01;
-const double world_deep = 0.6;
-bool world_spawn_piled(spaceinfo* s, cpRect r, double speed);
+struct spawn_bullet {
+  const block_info* bullet;
+  bool resting;
+};
+void world_spawn_bullets(spaceinfo* s, cpRect r, double speed, std::vector<spawn_bullet>* found);
 
 // The most bullets that may share a cell of the physics index when a new one is made:
 // every bullet on a cell is tested against every other there at every step, and squares

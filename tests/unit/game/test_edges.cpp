@@ -3,35 +3,120 @@
 // flung through a wall within one step, the net beyond the walls' outer faces.
 #include <math.h>
 
+#include <random>
+#include <tuple>
+
 #include "game/match.h"
 #include "world_support.h"
 #include "common/sdl_events.h"
 
 namespace {
 
-// What a player's keys do over a match, over and over: held up (+1) or down (-1), or let
-// go (0), for so many game steps each.
-struct key_script {
-  struct hold {
-    int direction, steps;
-  };
-  std::vector<hold> holds;
+// What a player's keys do over a match: before each game step, the presses and releases
+// of its movement bindings, in order.
+struct key_press {
+  int binding;
+  bool down;
+};
+typedef std::vector<std::vector<key_press>> key_script;
 
-  key_script(std::initializer_list<hold> h) : holds(h) {}
-  int at(int step) const {
-    int length = 0;
-    for (const hold& h : holds) length += h.steps;
-    step %= length;
+// The most game steps a built-in match takes, with its second to get ready.
+const int kMatchSteps = 81 + ticks_per_second * 60;
+
+// Keys held up (+1) or down (-1), or let go (0), for so many game steps each, over and over.
+struct hold {
+  int direction, steps;
+};
+key_script held(std::initializer_list<hold> holds) {
+  key_script out(kMatchSteps);
+  int length = 0;
+  for (const hold& h : holds) length += h.steps;
+  int was = 0;
+  for (int t = 0; t < kMatchSteps; t++) {
+    int step = t % length, want = 0;
     for (const hold& h : holds) {
-      if (step < h.steps) return h.direction;
+      if (step < h.steps) {
+        want = h.direction;
+        break;
+      }
       step -= h.steps;
     }
-    return 0;
+    if (want == was) continue;
+    // Move left steers up, Move down steers down.
+    if (was) out[t].push_back({was > 0 ? BIND_MOVE_LEFT : BIND_MOVE_DOWN, false});
+    if (want) out[t].push_back({want > 0 ? BIND_MOVE_LEFT : BIND_MOVE_DOWN, true});
+    was = want;
   }
+  return out;
+}
+
+// A tap shorter than a frame every `every` steps: pressed and let go between two of them.
+key_script tapping(int binding, int every) {
+  key_script out(kMatchSteps);
+  for (int t = 0; t < kMatchSteps; t += every) out[t] = {{binding, true}, {binding, false}};
+  return out;
+}
+
+// Steering as a player might: any of the four movement keys (two steer up, two down)
+// pressed or let go after a random wait, runs of taps shorter than a frame at random
+// paces, quick flurries, and rests with every key let go of up to 15 s; all from a seed.
+key_script random_keys(unsigned seed) {
+  std::mt19937 random_bits(seed);
+  auto below = [&](unsigned n) { return (int)(random_bits() % n); };
+  const int keys[4] = {BIND_MOVE_LEFT, BIND_MOVE_RIGHT, BIND_MOVE_UP, BIND_MOVE_DOWN};
+  bool down[4] = {false, false, false, false};
+  key_script out(kMatchSteps);
+  for (int t = 0; t < kMatchSteps;) {
+    const int kind = below(8), k = below(4);
+    if (kind < 3) {  // one key pressed or let go, then a wait
+      out[t].push_back({keys[k], down[k] = !down[k]});
+      t += 1 + below(kind == 0 ? 8 : 400);
+    } else if (kind < 5) {  // a run of taps
+      const int every = 1 + below(8), end = std::min(kMatchSteps, t + 1 + below(800));
+      if (down[k]) out[t].push_back({keys[k], down[k] = false});
+      for (; t < end; t += every) {
+        out[t].push_back({keys[k], true});
+        out[t].push_back({keys[k], false});
+      }
+    } else if (kind < 7) {  // a flurry: each step a key pressed or let go
+      for (int end = std::min(kMatchSteps, t + 1 + below(40)); t < end; t++) {
+        const int j = below(4);
+        out[t].push_back({keys[j], down[j] = !down[j]});
+      }
+    } else {  // a rest
+      for (int j = 0; j < 4; j++)
+        if (down[j]) out[t].push_back({keys[j], down[j] = false});
+      t += 1 + below(ticks_per_second * 15);
+    }
+  }
+  return out;
+}
+
+// The built-in levels, as shipped and immortal.
+struct built_in_form {
+  int mode;
+  bool immortal;
 };
+
+void PrintTo(const built_in_form& form, std::ostream* out) {
+  *out << "level" << form.mode << (form.immortal ? " immortal" : " as shipped");
+}
+
+std::string form_name(const built_in_form& form) {
+  return "level" + std::to_string(form.mode) + (form.immortal ? "_immortal" : "_as_shipped");
+}
+
+const built_in_form kBuiltInForms[] = {{0, false}, {0, true}, {1, false},
+                                       {1, true},  {2, false}, {2, true}};
 
 class Edges : public game_test {
  protected:
+  // A built-in level in one of its forms, written as the level file of mode 1.
+  static void write_built_in(const built_in_form& form) {
+    std::string level = built_in(form.mode, form.immortal);
+    ASSERT_FALSE(level.empty()) << form.mode;
+    write_file("level0.svg", level);
+  }
   static cpBB box_of(player_info* p) { return cp53ShapeGetBB(p->connectors[0].shapes[0]); }
 
   // The world as the physics alone would hold it: no net, and the edge separators left in
@@ -71,23 +156,14 @@ class Edges : public game_test {
     match_path out;
     out.passes_side = (size_t)-1;
     out.due = out.made = 0;
-    int held[2] = {0, 0};  // the direction whose key each player holds: +1 up, -1 down
     for (int t = 0; m.phase < MATCH_RESULT; t++) {
       for (int i = 0; i < 2; i++) {
         player_handler* h = player_handler::all_players[i];
-        int want = scripts[i]->at(t);
-        if (want == held[i]) continue;
-        // Move left steers up, Move down steers down.
-        const single_control* keys = h->controls.bindings;
-        if (held[i]) {
-          SDL_Event e = key_up(keys[held[i] > 0 ? BIND_MOVE_LEFT : BIND_MOVE_DOWN].key);
+        if (t >= (int)scripts[i]->size()) continue;
+        for (const key_press& k : (*scripts[i])[t]) {
+          SDL_Event e = (k.down ? key_down : key_up)(h->controls.bindings[k.binding].key, 0);
           h->input(e);
         }
-        if (want) {
-          SDL_Event e = key_down(keys[want > 0 ? BIND_MOVE_LEFT : BIND_MOVE_DOWN].key);
-          h->input(e);
-        }
-        held[i] = want;
       }
       for (player_handler* h : player_handler::all_players) h->tick();
       int live = s->bullets, next = m.next_shot;
@@ -118,67 +194,21 @@ class Edges : public game_test {
     out.jam_removals = s->jam_removals;
     return out;
   }
-};
 
-// Whole matches of each built-in level, as shipped and immortal: 20 seeds with both
-// players steered from the keyboard (player 1 takes the script of the seed's place in the
-// cycle, player 2 the one as many places on again), and 5 with nobody at the keys. Every
-// body follows the path it would follow with the walls alone, to the last bit, at least
-// until a player's box would pass a side edge of the drawing; every due shot leaves, and
-// nothing is caught by the net or the far bound.
-struct built_in_form {
-  int mode;
-  bool immortal;
-};
-
-void PrintTo(const built_in_form& form, std::ostream* out) {
-  *out << "level" << form.mode << (form.immortal ? " immortal" : " as shipped");
-}
-
-class BuiltInMatches : public Edges, public ::testing::WithParamInterface<built_in_form> {};
-
-TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
-  const built_in_form form = GetParam();
-  std::string level = built_in(form.mode, form.immortal);
-  ASSERT_FALSE(level.empty()) << form.mode;
-  write_file("level0.svg", level);
-  // Up and down, with rests against the edges and in the field, keys held or let go.
-  const key_script scripts[] = {
-      {{+1, 190}, {-1, 170}},
-      {{+1, 120}, {0, 80}, {-1, 250}, {0, 40}},
-      {{-1, 300}, {+1, 300}},
-      {{+1, 30}, {-1, 25}},
-      {{0, 160}, {+1, 140}, {0, 30}, {-1, 140}},
-      {{-1, 60}, {0, 40}, {+1, 200}, {-1, 100}},
-  };
-  const key_script idle = {{0, 1}};
-  const int n = sizeof scripts / sizeof scripts[0];
-  struct steering {
-    int seed;
-    const key_script* scripts[2];
-  };
-  std::vector<steering> matches;
-  for (int seed = 1; seed <= 20; seed++)
-    matches.push_back({seed, {&scripts[seed % n], &scripts[(seed % n + seed) % n]}});
-  for (int seed = 1; seed <= 5; seed++) matches.push_back({seed, {&idle, &idle}});
-  for (const steering& g : matches) {
-    std::string name = "level" + std::to_string(form.mode) + (form.immortal ? " immortal" : "") +
-                       ", seed " + std::to_string(g.seed);
-    if (g.scripts[0] == &idle)
-      name += ", nobody steering";
-    else
-      name += ", scripts " + std::to_string(g.scripts[0] - scripts) + " and " +
-              std::to_string(g.scripts[1] - scripts);
+  // A whole match played with our rules and with the walls alone, from the same seed and
+  // scripts: every body follows the same path to the last bit, at least until a player's
+  // box would pass a side edge of the drawing; every due shot leaves, no rule skips one,
+  // and nothing is caught by the net or the far bound.
+  static void expect_the_walls_path(const std::string& name, int seed,
+                                    const key_script* const scripts[2]) {
     SCOPED_TRACE(name);
-    match_path ours = play(g.seed, true, g.scripts), walls = play(g.seed, false, g.scripts);
+    match_path ours = play(seed, true, scripts), walls = play(seed, false, scripts);
     ASSERT_EQ(ours.frames.size(), walls.frames.size());
     size_t part = 0;
     while (part < ours.frames.size() && ours.frames[part] == walls.frames[part]) part++;
     if (part < ours.frames.size())
       printf("%s: the paths part after step %zu; a player passes a side edge after %zu\n",
              name.c_str(), part, walls.passes_side);
-    else
-      printf("%s: the paths never part in %zu steps\n", name.c_str(), part);
     EXPECT_GE(part, std::min(walls.passes_side, ours.frames.size()));
     EXPECT_GT(ours.due, 50);
     EXPECT_EQ(ours.made, ours.due);
@@ -190,16 +220,101 @@ TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
     EXPECT_EQ(ours.bound_catches, 0);
     EXPECT_EQ(ours.jam_removals, 0);
   }
+};
+
+class BuiltInMatches : public Edges, public ::testing::WithParamInterface<built_in_form> {};
+
+// Whole matches of each built-in level: 20 seeds with both players steered by scripts
+// (player 1 takes the script of the seed's place in the cycle, player 2 the one as many
+// places on again), and 5 with nobody at the keys.
+TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneAndFireEveryDueShot) {
+  const built_in_form form = GetParam();
+  write_built_in(form);
+  // Up and down, with rests against the edges and in the field, keys held or let go.
+  const key_script scripts[] = {
+      held({{+1, 190}, {-1, 170}}),
+      held({{+1, 120}, {0, 80}, {-1, 250}, {0, 40}}),
+      held({{-1, 300}, {+1, 300}}),
+      held({{+1, 30}, {-1, 25}}),
+      held({{0, 160}, {+1, 140}, {0, 30}, {-1, 140}}),
+      held({{-1, 60}, {0, 40}, {+1, 200}, {-1, 100}}),
+  };
+  const key_script idle = held({{0, 1}});
+  const int n = sizeof scripts / sizeof scripts[0];
+  const std::string level =
+      "level" + std::to_string(form.mode) + (form.immortal ? " immortal" : "") + ", seed ";
+  for (int seed = 1; seed <= 20; seed++) {
+    const key_script* both[2] = {&scripts[seed % n], &scripts[(seed % n + seed) % n]};
+    expect_the_walls_path(level + std::to_string(seed) + ", scripts " +
+                              std::to_string(seed % n) + " and " +
+                              std::to_string((seed % n + seed) % n),
+                          seed, both);
+  }
+  for (int seed = 1; seed <= 5; seed++) {
+    const key_script* both[2] = {&idle, &idle};
+    expect_the_walls_path(level + std::to_string(seed) + ", nobody steering", seed, both);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BuiltInMatches,
-                         ::testing::Values(built_in_form{0, false}, built_in_form{0, true},
-                                           built_in_form{1, false}, built_in_form{1, true},
-                                           built_in_form{2, false}, built_in_form{2, true}),
+// The same over 20 seeds with player 1 tapping up shorter than a frame every 4 steps and
+// player 2 resting 10 s, then steering up: squares come to rest touching on the spawn
+// now and then, and the shots made on them must still leave.
+TEST_P(BuiltInMatches, FollowThePathsOfTheWallsAloneWhileOnePlayerTapsAndTheOtherRests) {
+  const built_in_form form = GetParam();
+  write_built_in(form);
+  const key_script taps = tapping(BIND_MOVE_LEFT, 4);
+  const key_script rest_then_up = held({{0, 10 * ticks_per_second}, {+1, kMatchSteps}});
+  for (int seed = 1; seed <= 20; seed++) {
+    const key_script* both[2] = {&taps, &rest_then_up};
+    expect_the_walls_path("level" + std::to_string(form.mode) +
+                              (form.immortal ? " immortal" : "") + ", seed " +
+                              std::to_string(seed) + ", tapping and resting",
+                          seed, both);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltInMatches, ::testing::ValuesIn(kBuiltInForms),
                          [](const ::testing::TestParamInfo<built_in_form>& param) {
-                           return "level" + std::to_string(param.param.mode) +
-                                  (param.param.immortal ? "_immortal" : "_as_shipped");
+                           return form_name(param.param);
                          });
+
+// The same with both players steered by random keys, a script of their own from each
+// seed: 100 seeds of each level and form, in shards that run side by side. Under a
+// sanitizer, which looks at memory and threads rather than paths, the first shard.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const int kRandomSeeds = 10;
+#else
+const int kRandomSeeds = 100;
+#endif
+const int kSeedsAShard = 10;
+
+class RandomSteering : public Edges,
+                       public ::testing::WithParamInterface<std::tuple<built_in_form, int>> {};
+
+TEST_P(RandomSteering, FollowsThePathsOfTheWallsAloneAndFiresEveryDueShot) {
+  const built_in_form form = std::get<0>(GetParam());
+  const int shard = std::get<1>(GetParam());
+  write_built_in(form);
+  for (int seed = shard * kSeedsAShard + 1; seed <= (shard + 1) * kSeedsAShard; seed++) {
+    const key_script keys[2] = {random_keys(2 * seed), random_keys(2 * seed + 1)};
+    const key_script* both[2] = {&keys[0], &keys[1]};
+    expect_the_walls_path("level" + std::to_string(form.mode) +
+                              (form.immortal ? " immortal" : "") + ", random keys of seed " +
+                              std::to_string(seed),
+                          seed, both);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, RandomSteering,
+    ::testing::Combine(::testing::ValuesIn(kBuiltInForms),
+                       ::testing::Range(0, kRandomSeeds / kSeedsAShard)),
+    [](const ::testing::TestParamInfo<std::tuple<built_in_form, int>>& param) {
+      const int shard = std::get<1>(param.param);
+      return form_name(std::get<0>(param.param)) + "_seeds_" +
+             std::to_string(shard * kSeedsAShard + 1) + "_to_" +
+             std::to_string((shard + 1) * kSeedsAShard);
+    });
 
 // Steered against the top or the bottom for a while, then away: the box leaves at once.
 TEST_F(Edges, ABoxRestingAtAnEdgeLeavesItAsSoonAsItIsSteeredAway) {

@@ -225,67 +225,69 @@ TEST_F(Match, AHeldPlayfieldGetsNoBullets) {
   EXPECT_TRUE(step(m));
 }
 
-// A shot is skipped only where its square would land in a pile: two live material
-// bullets at rest on the spawn, each overlapping it by more than a touch, one of them by
-// more than three fifths of a side across and up. One at rest alone, two at rest off its
-// middle, bullets passing through, immaterial ones and one already leaving the world
-// hold nothing back. A skipped shot's schedule and random draws go on as if it had left.
+// A shot is skipped only where its square would land in a pile: two live material squares
+// at rest on the spawn that have lain there at three due shots in a row, or more squares at
+// rest there than ordinary play puts on it. Two at rest there at one due shot, one held
+// there alone, squares passing through, immaterial ones and one already leaving the world
+// hold nothing back. The world is not stepped here, so squares at rest stay so and the
+// shots made stay on the spawn, passing through. A skipped shot's schedule and random draws
+// go on as if it had left.
 TEST_F(Match, AShotIsSkippedOnlyWhereItsSquareWouldLandInAPile) {
-  bullet_period_start = bullet_period_end = 1.0 / 80;
+  bullet_period_start = bullet_period_end = 1.0 / 80;  // one due on every tick
   random_spray = 1;
   const double side = 2 * wallsize.hw, speed = wallsize.hw / (double)0.0125f;
   struct {
     const char* what;
-    cpVect first, second;  // offsets from the spawn, in sides of the square
-    double speed;          // of both, in shot speeds
-    bool immaterial, doomed, two, fires;
+    int squares;         // laid on the spawn, each a little further across
+    int before_shot;     // the due shot (0, 1 or 2) before which they are laid
+    double speed;        // of each, in shot speeds
+    bool immaterial, doomed;
+    const char* fires;   // at each of three due shots: y fired, n skipped
   } cases[] = {
-      {"one at rest on the spawn", cpv(0, 0), cpv(0, 0), 0, false, false, false, true},
-      {"two at rest on the spawn", cpv(0, 0), cpv(0, 0), 0, false, false, true, false},
-      {"two at rest, one a little more than touching", cpv(0, 0), cpv(0.98, 0), 0, false, false,
-       true, false},
-      {"two at rest, one touching", cpv(0, 0), cpv(0.995, 0), 0, false, false, true, true},
-      {"two at rest, the deeper a little more than three fifths in", cpv(0.39, 0), cpv(-0.9, 0),
-       0, false, false, true, false},
-      {"two at rest, the deeper a little less", cpv(0.41, 0), cpv(-0.9, 0), 0, false, false,
-       true, true},
-      {"two at rest, the deeper a little more in across and up", cpv(0.39, 0.39),
-       cpv(-0.9, -0.9), 0, false, false, true, false},
-      {"two at rest, the deeper a little less up", cpv(0.39, 0.41), cpv(-0.9, -0.9), 0, false,
-       false, true, true},
-      {"two a little slower than a quarter shot", cpv(0, 0), cpv(0.5, 0), 0.24, false, false,
-       true, false},
-      {"two a little faster, passing through", cpv(0, 0), cpv(0.5, 0), 0.26, false, false, true,
-       true},
-      {"two immaterial at rest", cpv(0, 0), cpv(0, 0), 0, true, false, true, true},
-      {"two at rest, one leaving the world", cpv(0, 0), cpv(0, 0), 0, false, true, true, true},
+      {"two at rest over three due shots", 2, 0, 0, false, false, "yyn"},
+      {"two at rest, laid before the second", 2, 1, 0, false, false, "yyy"},
+      {"one at rest over three due shots", 1, 0, 0, false, false, "yyy"},
+      {"two a little slower than a quarter shot", 2, 0, 0.24, false, false, "yyn"},
+      {"two a little faster, passing through", 2, 0, 0.26, false, false, "yyy"},
+      {"two immaterial at rest", 2, 0, 0, true, false, "yyy"},
+      {"two at rest, one leaving the world", 2, 0, 0, false, true, "yyy"},
+      {"as many at rest as ordinary play puts there", match_spawn_most, 2, 0, false, false,
+       "yyy"},
+      {"one more", match_spawn_most + 1, 2, 0, false, false, "yyn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     clear_bullets();
-    immaterial_bullets = c.immaterial;
-    const cpVect v = cpv(0, c.speed * speed);
-    for (int i = 0; i < (c.two ? 2 : 1); i++) {
-      cpRect at = wallsize;
-      cpVect offset = i == 0 ? c.first : c.second;
-      at.x += offset.x * side, at.y += offset.y * side;
-      block_info* b = make_block(&spaces[0], li, at, v, 0, 0xFFFFFFFF);
-      if (i == 1 && c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
-    }
-    immaterial_bullets = 0;
     vell_automaton m, free_run;
     m.phase = free_run.phase = MATCH_PLAY;
     m.period = free_run.period = 100000;
     srandom(5);
-    size_t before = bullets();
-    m.tick();
-    EXPECT_EQ(bullets() > before, c.fires);
-    EXPECT_EQ(match_skips.pile, c.fires ? 0 : 1);
+    std::string fired;
+    long skips = 0;
+    for (int shot = 0; shot < 3; shot++) {
+      if (shot == c.before_shot) {
+        immaterial_bullets = c.immaterial;
+        for (int i = 0; i < c.squares; i++) {
+          cpRect at = wallsize;
+          at.x += (i - 0.5 * (c.squares - 1)) * 0.1 * side;
+          block_info* b = make_block(&spaces[0], li, at, cpv(0, c.speed * speed), 0, 0xFFFFFFFF);
+          if (i == 1 && c.doomed) world_queue_bullet(&spaces[0], b, b->connectors[0].shapes[0]);
+        }
+        immaterial_bullets = 0;
+      }
+      size_t before = bullets();
+      m.tick();
+      bool made = bullets() > before;
+      fired += made ? 'y' : 'n';
+      skips += !made;
+    }
+    EXPECT_EQ(fired, c.fires);
+    EXPECT_EQ(match_skips.pile, skips);
     EXPECT_EQ(match_skips.cap + match_skips.contacts + match_skips.crowd, 0);
     long after = random();
     clear_bullets();
     srandom(5);
-    EXPECT_TRUE(step(free_run));
+    for (int shot = 0; shot < 3; shot++) EXPECT_TRUE(step(free_run));
     EXPECT_EQ(random(), after);
     EXPECT_EQ(m.next_shot, free_run.next_shot);
     EXPECT_EQ(m.side, free_run.side);
