@@ -364,7 +364,9 @@ level_idiom* build_level(const level_drawing& d, const std::string& path, spacei
     if (p.p->integer) *p.p->integer = (int)p.v;
     else *p.p->real = p.v;
   }
+  std::vector<cpRect> seps;
   for (const drawn_rect& b : d.rects) {
+    if (b.kind == KIND_SEP) seps.push_back(b.r);
     switch (b.kind) {
       case KIND_PLAYER:
         if (b.player >= 0) s->players[b.player] = make_player(s, level, b.r, playerColor[0]);
@@ -374,6 +376,7 @@ level_idiom* build_level(const level_drawing& d, const std::string& path, spacei
       case KIND_SPAWN: wallsize = b.r; break;
     }
   }
+  s->sep_depth = level_sep_depth(seps, {d.W / d.H, 1, d.W / d.H, 1});
   return level;
 }
 }  // namespace
@@ -499,7 +502,7 @@ static void build_walls(spaceinfo& w) {
   w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
   w.box_net = outer;
   w.box_bounds = li->level_bounds;
-  w.max_bullets = world_bullet_cap(wallsize);
+  w.max_bullets = world_bullet_cap(wallsize, w.sep_depth);
 }
 
 void map_init() {

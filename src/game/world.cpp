@@ -63,6 +63,7 @@ cpBody* appendLevel(double gravity_y) {
   w.bound_catches = 0;
   w.jam_removals = 0;
   w.contacts = 0;
+  w.sep_depth = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -73,9 +74,11 @@ double world_cells(double hw, double hh) {
   return (floor(2 * hw / world_cell) + 2) * (floor(2 * hh / world_cell) + 2);
 }
 
-int world_bullet_cap(cpRect r) {
-  double cap = floor(world_max_bullet_cells / world_cells(r.hw, r.hw));
-  return cap < world_max_bullets ? (int)cap : world_max_bullets;
+int world_bullet_cap(cpRect r, double sep_depth) {
+  const double cells = world_cells(r.hw, r.hw);
+  double cap = std::min((double)world_max_bullets, floor(world_max_bullet_cells / cells));
+  if (sep_depth > 0) cap = std::min(cap, floor(world_max_sep_meets / (cells * sep_depth)));
+  return (int)cap;
 }
 
 void spaceinfo::setup_collisions() {

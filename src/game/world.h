@@ -92,6 +92,7 @@ struct spaceinfo {
   long bound_catches;  // bullets held at bullet_bounds and removed there
   long jam_removals;   // bullets removed from a jam (world_break_jam)
   int contacts;        // pairs in contact the last physics step solved, jam and all
+  double sep_depth;    // how deep the drawn separators lie on its average cell
 
   void setup_collisions();
 };
@@ -108,10 +109,17 @@ double world_cells(double hw, double hh);
 // The match fires no more while a world holds this many bullets: beyond it a dense
 // match can no longer keep its frame rate. Nor while they cover, together, more than
 // world_max_bullet_cells: so many as 1500 squares of up to a cell, fewer larger ones.
+// Nor while they would meet separators more than world_max_sep_meets times: the physics
+// tests every bullet against each separator on each cell it covers, at every step, and
+// bullets go all over the drawing, where separators lie sep_depth deep on an average
+// cell. So many as 700 squares of up to a cell make among separators 16 deep, the most
+// the level rules allow; squares jammed among rails there then stay within the frame.
 const int world_max_bullets = 1500;
 const double world_max_bullet_cells = 6000;
-// How many bullets made from the spawn rectangle r a world may hold.
-int world_bullet_cap(cpRect r);
+const double world_max_sep_meets = 700 * 4 * 16;
+// How many bullets made from the spawn rectangle r a world may hold, its separators
+// sep_depth deep.
+int world_bullet_cap(cpRect r, double sep_depth);
 // Nor does it fire while the last physics step solved more than this many contacts, pairs
 // of shapes in contact: squares packed among boxes, or pressed together, touch several
 // others each, and the solver works through every pair many times a step.

@@ -299,11 +299,12 @@ std::vector<heavy_case> heavy_cases() {
        two_players(1280, 800) + boxes(22, 0, 0, 1280, 800, 0, kSep) +
            boxes(40, 0, 8, 1280, 4, 19.8, kSlider) + box(630, 390, 20, 20, ""),
        true},
+      // Among separators so deep the match holds 700 squares, too few to jam in 40 s.
       {"16 separators as large as the drawing among 46 rails", 1280, 800,
        kFast + kSpray + kImmortal,
        two_players(1280, 800) + boxes(16, 0, 0, 1280, 800, 0, kSep) +
            boxes(46, 0, 8, 1280, 4, 17.2, kSlider) + box(630, 390, 20, 20, ""),
-       false, false, 40, true},
+       false, false, 40},
   };
 }
 

@@ -525,6 +525,28 @@ TEST_F(Level, WorkingDirectoryLevelTakesPrecedence) {
   EXPECT_NE(spaces[0].players[1], nullptr);
 }
 
+// Every square meets each separator on each cell it covers: the deeper the separators lie
+// on the drawing, the fewer squares the match may hold. On a drawing 600 high squares of
+// 20 px cover up to 4 cells and squares of 100 px 25; a separator as large as the
+// drawing lies on every cell.
+TEST_F(Level, SeparatorsDrawnDeepTakeFromTheBulletCap) {
+  struct {
+    int seps, spawn, cap;
+  } cases[] = {{0, 20, world_max_bullets}, {7, 20, world_max_bullets}, {8, 20, 1400},
+               {16, 20, 700}, {0, 100, 240}, {16, 100, 112}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seps) + " separators, squares of " + std::to_string(c.spawn));
+    std::string boxes = rect(400 - c.spawn / 2, 300 - c.spawn / 2, c.spawn, c.spawn, "");
+    for (int i = 0; i < c.seps; i++) boxes += rect(0, 0, 800, 600, "kind=\"sep\"");
+    write_file("level0.svg", arena(boxes));
+    game_mode = 0;
+    map_init();
+    ASSERT_EQ(li->name, "level0.svg");
+    EXPECT_DOUBLE_EQ(spaces[0].sep_depth, c.seps);
+    EXPECT_EQ(spaces[0].max_bullets, c.cap);
+  }
+}
+
 TEST_F(Level, OtherProportionsKeepTheArenaInViewAndTheBoxesInside) {
   struct {
     int w, h;
@@ -589,6 +611,7 @@ TEST_F(Level, BuiltInLevelsAreCompleteAndDiffer) {
     EXPECT_GT(wallsize.hw, 0);
     EXPECT_LT(fabs(wallsize.x - B.x), B.hw / 2) << "bullets leave from the middle";
     lengths[mode] = match_length;
+    EXPECT_EQ(s->max_bullets, world_bullet_cap(wallsize, 0)) << "their separators lie shallow";
     sliders[mode] = shapes_of(s, CT_SLIDER).size();
     for (cpShape* sep : shapes_of(s, CT_SEPARATOR))  // those drawn, not the edges'
       seps[mode] += cp53ShapeGetBB(sep).r > B.x - B.hw && cp53ShapeGetBB(sep).l < B.x + B.hw;
