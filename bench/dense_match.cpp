@@ -21,7 +21,8 @@
 // also gives the most squares live at once, from the same log of swaps. The rail jams,
 // whose squares pack tighter for minutes, play 10 s and are then measured over 15
 // windows of 10 s, the worst counting, and their match is played again in-process for
-// the most pairs in contact that any physics step solved.
+// the most pairs in contact that any physics step solved, before a jam was broken. So are
+// the heaviest levels of the kinds the physics measures within its bounds.
 // VELL_BENCH_LEVELS plays only some of them: pieces of their names, by commas
 // ("stairs,crawl-1500/i").
 #include <benchmark/benchmark.h>
@@ -380,8 +381,8 @@ std::vector<heavy> heavy_levels() {
   auto line = sliders(W, 0.001, [](int) { return 400.0; });
   auto stack = sliders(W, 25.8, [](int) { return 0.0; });
   auto spread = sliders(W, 0.001, [&](int k) { return (k + 1) * H / 63; });
-  // 62 sliders of up to 22 x 2 cells piled on one another beside two players of 2 x 6:
-  // 87456 cells counted as the rules count a pile, near their bound.
+  // 62 sliders of 22 x 2 cells piled on one another beside two players of 2 x 6: they hold
+  // every pair in contact, more than let a shot leave.
   std::string pile = rect(64, 320, 25.6, 160, p0) + rect(1190.4, 320, 25.6, 160, p1) +
                      copies(62, 230, 200, 820, 30, 0, slider);
   const double least = kSmallestSpawnPx * H / 800;
@@ -514,6 +515,25 @@ std::vector<heavy> heavy_levels() {
       add("seps-16-rails-46", 1280, 800, "",
           narrow + copies(16, 0, 0, 1280, 800, 0, sep) + copies(46, 0, 8, 1280, 4, 17.2, slider) +
               rect(630, 390, 20, 20), 10, 15);
+      // The heaviest of each kind that the physics measures within its bounds as drawn,
+      // played as long: 45 solid sliders on one spot (990 pairs in contact), 60 more
+      // player boxes among 16 separators as large as the long drawing (992), two sliders
+      // nearly as large as it over 4 separators (the broad phase near its bound), and 510
+      // separators stacked on the band immaterial squares fly along.
+      add("spot-45-solid", 1280, 800, "",
+          narrow + copies(45, 600, 300, 120, 120, 0, slider) + rect(630, 100, 20, 20), 10, 15);
+      std::string crowd;
+      for (int k = 0; k < 60; k++)
+        crowd += rect(600 + 380 * (k % 30), 50 + 400 * (k / 30), 30, 30, p0);
+      add("players-60-seps-16", W, H, "",
+          flat + crowd + copies(16, 0, 0, W, H, 0, sep) + rect(6390, 100, 20, 20), 10, 15);
+      add("big-sliders-seps-4", W, H, "",
+          flat + rect(0, 12, 0.97 * W, 0.97 * H, slider) +
+              rect(0.03 * W, 12, 0.97 * W, 0.97 * H, slider) + copies(4, 0, 0, W, H, 0, sep) +
+              rect(6390, 100, 20, 20), 10, 15);
+      add("band-510-seps", W, H, level + immaterial,
+          rect(100, 0, 30, 800, p0) + rect(W - 130, 0, 30, 800, p1) +
+              copies(510, 5600, 370, 1600, 60, 0, sep) + rect(6397.5, 397.5, 5, 5), 10, 15);
     }
   }
   return out;
@@ -636,8 +656,8 @@ long most_pairs(const heavy& level) {
       m.tick();
       world_step(s);
       audio_reset();  // the hits queued, which no callback takes here
-      most = std::max(most, (long)cp53SpaceContactCount(s->space));
     }
+    most = s->most_contacts;  // as each step solved them, before a jam was broken
   }
   player_handler::end_all();
   automata_deletion_pass();
@@ -736,7 +756,8 @@ void BM_WorstLevel(benchmark::State& state) {
         std::string more = ", resident set " + std::to_string(r.rss_growth_kb) + " kB more";
         if (level.windows > 1) {
           r.pairs = most_pairs(level);
-          more += ", " + std::to_string(r.pairs) + " pairs in contact at most; of cap/ms by " +
+          more += ", " + std::to_string(r.pairs) + " pairs in contact a step solved at most; " +
+                  "of cap/ms by " +
                   std::to_string(kMeasureS) + " s: " + each;
         }
         if (r.live >= 0) more += ", " + std::to_string(r.live) + " live squares at most";

@@ -178,11 +178,11 @@ awk '
                value[w, "cpu_ms_L" i], value[w, "rss_kb_L" i],
                ((w, "live_L" i) in value) ? sprintf(", %d live squares at most",
                                                     value[w, "live_L" i]) : "",
-               ((w, "pairs_L" i) in value) ? sprintf(", %d pairs in contact at most",
+               ((w, "pairs_L" i) in value) ? sprintf(", %d pairs in contact a step solved at most",
                                                      value[w, "pairs_L" i]) : ""
     }
     if ((w, "worst_pairs") in value)
-      printf "Most pairs in contact in any physics step of the levels played long: %d\n",
+      printf "Most pairs in contact any physics step solved, in the levels played long: %d\n",
              value[w, "worst_pairs"]
     if ((k, "share_chipmunk") in value)
       printf "\nDense match, main thread (perf): Chipmunk %.0f%%, Mesa %.0f%%, the game %.0f%%, " \

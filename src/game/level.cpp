@@ -25,6 +25,9 @@
 
 level_idiom* li = new level_idiom;
 
+// How far the broad phase's visits are counted past their bound, for the refusal's figure.
+static const long level_counted_visits = 8 * level_max_box_visits;
+
 double aim_period_factor[2] = {1.0, 1.0};
 double aim_period_phase[2] = {0, 0};
 double aim_period_swing = M_PI / 8;
@@ -39,6 +42,7 @@ double match_length = 40.0;
 int random_spray = 1;
 
 cpRect wallsize = {0, 0, 0, 0};
+level_cost level_measured = {0, 0, 0};
 
 namespace {
 enum param_unit { PLAIN, PI_UNITS, SECONDS };
@@ -234,15 +238,6 @@ double level_cover(const std::vector<cpRect>& boxes, const cpRect& drawing) {
   return cover;
 }
 
-// At least level_solid_cells cells wide and high, counted in cells with the give of the
-// edges and of their rounding where the game keeps them (single precision): a box drawn
-// exactly that size is solid wherever it lies.
-bool solid(const cpRect& r, const cpRect& drawing) {
-  const double give = level_edge_give + FLT_EPSILON;
-  return 2 * r.hw / world_cell >= level_solid_cells - 2 * drawing.hw * give / world_cell &&
-         2 * r.hh / world_cell >= level_solid_cells - 2 * drawing.hh * give / world_cell;
-}
-
 // A figure beyond a bound, with as many digits as show that it is beyond, and at least
 // its whole part's.
 std::string figure(double v, double bound) {
@@ -296,26 +291,15 @@ std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
   return "";
 }
 
-// Why the boxes would give the physics too much to build or to do at every step, or
-// empty. ratio: the drawing's width over its height.
+// Why the boxes would give the physics too much to build or to index, or empty. ratio:
+// the drawing's width over its height. What they cost at a step is measured (measure_cost).
 std::string check_cost(const std::vector<cpRect>& moving, const std::vector<cpRect>& seps,
                        double ratio) {
-  // The physics pairs up boxes that overlap, each with each, and builds a shape for
-  // every one: the cost rules bound the pairs of moving boxes and what the separators
-  // add to a step, and the count the work and memory of building a few thousand.
   const size_t boxes = moving.size() + seps.size();
   if (boxes > (size_t)level_max_boxes)
     return say("it holds %zu player, slider and separator rectangles, over %d", boxes,
                level_max_boxes);
   const cpRect drawing = {ratio, 1, ratio, 1};
-  const double pile = level_pile_cells(moving, drawing);
-  if (!(pile <= level_max_pile_cells))
-    return "the moving boxes pile up to " + figure(pile, level_max_pile_cells) + " cells, over " +
-           figure(level_max_pile_cells, 0);
-  const double pairs = level_box_pairs(moving, drawing);
-  if (!(pairs <= level_max_box_pairs))
-    return "the moving boxes can touch in " + figure(pairs, level_max_box_pairs) +
-           " pairs at once, over " + figure(level_max_box_pairs, 0);
   const double cover = level_cover(moving, drawing);
   if (!(cover <= level_max_cover))
     return "the moving boxes cover the drawing " + figure(cover, level_max_cover) +
@@ -355,6 +339,145 @@ std::string check_drawing(const level_drawing& d) {
   return why.empty() ? check_cost(moving, seps, d.W / d.H) : why;
 }
 
+// Where the squares of the spawn rectangle r fly: the drawing, and with mortal bullets the
+// gap before each side wall, which stands a square's side beyond it.
+cpRect square_area(const level_idiom& level, bool immortal, const cpRect& r) {
+  cpRect area = level.level_bounds;
+  if (!immortal) area.hw += 2 * r.hw;
+  return area;
+}
+
+void build_walls(spaceinfo& w, level_idiom& level, bool immortal, const cpRect& spawn) {
+  const double t = level.wall_thickness;
+  cpRect R = level.level_bounds.inset_fixed(-0.5 * t);
+  // Mortal bullets must be wholly outside the drawing before they score.
+  if (!immortal) R.hw += 2 * spawn.hw;
+  for (int i = 0; i < 4; i++) {
+    cpRect side = cpbounds(R.vert(i), R.vert((i + 1) & 3)).inset_fixed(-0.5 * t);
+    cpVect corners[4];
+    side.fill(corners);
+    cpShape* shape = cp53PolyShapeNew(w.static_body, 4, corners, cpvzero);
+    cp53ShapeSetElasticity(shape, level.wall_elasticity);
+    cp53ShapeSetFriction(shape, level.wall_friction);
+    cp53ShapeSetCollisionType(shape, CT_WALL);
+    cp53ShapeSetLayers(shape, 1);
+    cp53ShapeSetGroup(shape, 1);
+    cp53SpaceAddStaticShape(w.space, shape);
+    if (i == 0) scoreBlocks[0] = shape;
+    if (i == 2) scoreBlocks[1] = shape;
+  }
+  const cpRect outer = R.inset_fixed(-0.5 * t);  // the walls' outer faces
+  // Where the side walls stand beyond the drawing, a separator fills the gap, from the
+  // drawing's edge to the wall's outer face: it stops players, which so stay in view,
+  // and lets bullets through to score.
+  if (!immortal) {
+    const cpRect& d = level.level_bounds;
+    const double gap = d.x - d.hw - (outer.x - outer.hw);
+    for (int side = -1; side <= 1; side += 2)
+      make_sep(&w, &level, cpRect{d.x + side * (d.hw + gap / 2), outer.y, gap / 2, outer.hh},
+               0xFFFFFFFF);
+  }
+  // A bullet a bullet's side beyond the walls' outer faces has passed through a wall
+  // (immaterial bullets do) and flies on for ever.
+  w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * spawn.hw));
+  w.box_net = outer;
+  w.box_bounds = level.level_bounds;
+  w.max_bullets = world_bullet_cap(spawn, w.sep_meets);
+}
+// The drawing's boxes as entities of world s, built with the settings of level; the spawn
+// rectangle is returned. Then the most a square from it meets of the drawn separators,
+// which are all the static index holds until the walls are built.
+cpRect build_boxes(const level_drawing& d, level_idiom* level, spaceinfo* s, bool immortal) {
+  cpRect spawn = {0, 0, 0, 0};
+  for (const drawn_rect& b : d.rects) {
+    switch (b.kind) {
+      case KIND_PLAYER:
+        if (b.player >= 0) s->players[b.player] = make_player(s, level, b.r, playerColor[0]);
+        break;
+      case KIND_SLIDER: make_slider(s, level, b.r, 0xFFAAAAAA); break;
+      case KIND_SEP: make_sep(s, level, b.r, 0xFFFFFFFF); break;
+      case KIND_SPAWN: spawn = b.r; break;
+    }
+  }
+  s->sep_meets = world_sep_meets(s, square_area(*level, immortal, spawn), spawn.hw);
+  return spawn;
+}
+
+// Whether the level's bullets are immortal: its own parameter, else the one before.
+bool immortal_in(const level_drawing& d) {
+  for (const param_value& p : d.params)
+    if (p.p->integer == &immortal_bullets) return p.v != 0;
+  return immortal_bullets != 0;
+}
+
+// The world the settle measures, built as the level would play with the game's own
+// factories but in a list of worlds of its own: nothing of it reaches the world that then
+// plays, nor the globals the game keeps.
+class settle_world {
+ public:
+  explicit settle_world(level_idiom* level)
+      : li_(li), dragging_(draggingMe), drawing_(player_info::current_drawing) {
+    spaces.swap(kept_);
+    score_[0] = scoreBlocks[0], score_[1] = scoreBlocks[1];
+    li = level;  // the players' force reads it
+    appendLevel(0);
+  }
+  ~settle_world() {
+    free_worlds();
+    spaces.swap(kept_);
+    scoreBlocks[0] = score_[0], scoreBlocks[1] = score_[1];
+    draggingMe = dragging_;
+    player_info::current_drawing = drawing_;
+    li = li_;
+  }
+  settle_world(const settle_world&) = delete;
+  settle_world& operator=(const settle_world&) = delete;
+  spaceinfo* world() { return &spaces[0]; }
+
+ private:
+  std::vector<spaceinfo> kept_;
+  level_idiom* li_;
+  cpShape* score_[2];
+  cpShape* dragging_;
+  player_info* drawing_;
+};
+
+// Why the physics measures the level too heavy to play, or empty. Its boxes are built as
+// drawn, with the walls and no squares, and left to settle for level_settle_steps game
+// steps with nobody steering; at every step the broad phase's visits for the moving boxes
+// and the pairs in contact that the solver solved are read, and the first over its bound
+// ends the settle. The same file gives the same figures on any machine.
+std::string measure_cost(const level_drawing& d) {
+  level_cost& m = level_measured;
+  m = {0, 0, 0};
+  level_idiom level;
+  fit_view(&level, d.W / d.H);
+  const bool immortal = immortal_in(d);
+  settle_world settle(&level);
+  spaceinfo* w = settle.world();
+  const cpRect spawn = build_boxes(d, &level, w, immortal);
+  if (world_bullet_cap(spawn, w->sep_meets) < 1)
+    return say("a square from the spawn rectangle meets separators %ld times at one place, "
+               "over %.0f", w->sep_meets, world_max_sep_meets);
+  w->setup_collisions();
+  build_walls(*w, level, immortal, spawn);
+  for (;;) {
+    // Counted on past the bound, for the figure, but not for ever.
+    m.visits = std::max(m.visits, world_box_visits(w, level_counted_visits));
+    if (m.visits > level_max_box_visits)
+      return say("its players and sliders meet %s%ld shapes on the cells they cover at a "
+                 "physics step, over %ld", m.visits > level_counted_visits ? "more than " : "",
+                 std::min(m.visits, level_counted_visits), level_max_box_visits);
+    if (m.steps == level_settle_steps) return "";
+    world_step(w);
+    m.steps++;
+    m.contacts = w->most_contacts;
+    if (m.contacts > level_max_contacts)
+      return say("its boxes touch in %d pairs at a physics step, over %d", m.contacts,
+                 level_max_contacts);
+  }
+}
+
 // Builds a drawing that the rules took into world s, and applies its parameters.
 level_idiom* build_level(const level_drawing& d, const std::string& path, spaceinfo* s) {
   level_idiom* level = new level_idiom;
@@ -364,19 +487,7 @@ level_idiom* build_level(const level_drawing& d, const std::string& path, spacei
     if (p.p->integer) *p.p->integer = (int)p.v;
     else *p.p->real = p.v;
   }
-  std::vector<cpRect> seps;
-  for (const drawn_rect& b : d.rects) {
-    if (b.kind == KIND_SEP) seps.push_back(b.r);
-    switch (b.kind) {
-      case KIND_PLAYER:
-        if (b.player >= 0) s->players[b.player] = make_player(s, level, b.r, playerColor[0]);
-        break;
-      case KIND_SLIDER: make_slider(s, level, b.r, 0xFFAAAAAA); break;
-      case KIND_SEP: make_sep(s, level, b.r, 0xFFFFFFFF); break;
-      case KIND_SPAWN: wallsize = b.r; break;
-    }
-  }
-  s->sep_depth = level_sep_depth(seps, {d.W / d.H, 1, d.W / d.H, 1});
+  wallsize = build_boxes(d, level, s, immortal_bullets != 0);
   return level;
 }
 }  // namespace
@@ -389,62 +500,10 @@ level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why) {
   std::string reason;
   bool read = read_drawing(path, &d, &reason);
   if (read) reason = check_drawing(d);
+  if (read && reason.empty()) reason = measure_cost(d);
   if (why) *why = reason;
   if (!read || !reason.empty()) return nullptr;
   return build_level(d, path, s);
-}
-
-double level_solid_per_cell(std::vector<double> sides, double cover) {
-  // Shrunk by half the overlap on each side, solid boxes lie apart, each at least
-  // d = side - level_box_overlap across, and each meeting a cell grown by that half on
-  // every side: within a square of c + overlap + 2 d around the cell each keeps a d x d
-  // corner of its own, so at most (2 + (c + overlap) / d)^2 of those so wide fit, beside
-  // however many narrower ones there are. Boxes jammed with no room to lie apart overlap
-  // deeper, about as many more as they cover the drawing.
-  std::sort(sides.begin(), sides.end());
-  double most = (double)sides.size();
-  for (size_t k = 0; k < sides.size(); k++) {
-    const double d = sides[k] - level_box_overlap;
-    most = std::min(most, k + floor(pow(2 + (world_cell + level_box_overlap) / d, 2)) +
-                              ceil(cover));
-  }
-  return most;
-}
-
-namespace {
-// The pile of the moving boxes, each weighing its cells (in_cells) or one.
-double pile_of(const std::vector<cpRect>& boxes, const cpRect& drawing, bool in_cells) {
-  std::vector<double> all, thin, sides;
-  double solid_weight = 0;
-  for (const cpRect& r : boxes) {
-    double weight = in_cells ? world_cells(r.hw, r.hh) : 1;
-    all.push_back(weight);
-    if (!solid(r, drawing)) {
-      thin.push_back(weight);
-      continue;
-    }
-    solid_weight += weight;
-    sides.push_back(2 * std::min(r.hw, r.hh));
-  }
-  const double per_cell = level_solid_per_cell(sides, level_cover(boxes, drawing));
-  double apart = solid_weight * (1 + (per_cell - 1) / 2);  // each pair once
-  std::sort(thin.begin(), thin.end(), std::greater<double>());
-  for (size_t i = 0; i < thin.size(); i++) apart += thin[i] * (i + 1 + per_cell);
-  // Where the solid boxes are few and small, all of them piled on one spot is the
-  // tighter bound.
-  std::sort(all.begin(), all.end(), std::greater<double>());
-  double piled = 0;
-  for (size_t i = 0; i < all.size(); i++) piled += all[i] * (i + 1);
-  return std::min(apart, piled);
-}
-}  // namespace
-
-double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing) {
-  return pile_of(boxes, drawing, true);
-}
-
-double level_box_pairs(const std::vector<cpRect>& boxes, const cpRect& drawing) {
-  return pile_of(boxes, drawing, false) - (double)boxes.size();
 }
 
 namespace {
@@ -465,44 +524,6 @@ double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing) {
   double cells = 0;
   for (const cpRect& r : seps) cells += cells_within(r, drawing);
   return cells / cells_within(drawing, drawing);
-}
-
-static void build_walls(spaceinfo& w) {
-  const double t = li->wall_thickness;
-  cpRect R = li->level_bounds.inset_fixed(-0.5 * t);
-  // Mortal bullets must be wholly outside the drawing before they score.
-  if (!immortal_bullets) R.hw += 2 * wallsize.hw;
-  for (int i = 0; i < 4; i++) {
-    cpRect side = cpbounds(R.vert(i), R.vert((i + 1) & 3)).inset_fixed(-0.5 * t);
-    cpVect corners[4];
-    side.fill(corners);
-    cpShape* shape = cp53PolyShapeNew(w.static_body, 4, corners, cpvzero);
-    cp53ShapeSetElasticity(shape, li->wall_elasticity);
-    cp53ShapeSetFriction(shape, li->wall_friction);
-    cp53ShapeSetCollisionType(shape, CT_WALL);
-    cp53ShapeSetLayers(shape, 1);
-    cp53ShapeSetGroup(shape, 1);
-    cp53SpaceAddStaticShape(w.space, shape);
-    if (i == 0) scoreBlocks[0] = shape;
-    if (i == 2) scoreBlocks[1] = shape;
-  }
-  const cpRect outer = R.inset_fixed(-0.5 * t);  // the walls' outer faces
-  // Where the side walls stand beyond the drawing, a separator fills the gap, from the
-  // drawing's edge to the wall's outer face: it stops players, which so stay in view,
-  // and lets bullets through to score.
-  if (!immortal_bullets) {
-    const cpRect& d = li->level_bounds;
-    const double gap = d.x - d.hw - (outer.x - outer.hw);
-    for (int side = -1; side <= 1; side += 2)
-      make_sep(&w, li, cpRect{d.x + side * (d.hw + gap / 2), outer.y, gap / 2, outer.hh},
-               0xFFFFFFFF);
-  }
-  // A bullet a bullet's side beyond the walls' outer faces has passed through a wall
-  // (immaterial bullets do) and flies on for ever.
-  w.bullet_bounds = R.inset_fixed(-0.5 * (t + 2 * wallsize.hw));
-  w.box_net = outer;
-  w.box_bounds = li->level_bounds;
-  w.max_bullets = world_bullet_cap(wallsize, w.sep_depth);
 }
 
 void map_init() {
@@ -528,7 +549,7 @@ void map_init() {
   if (!li) FileBombBox(name);  // neither copy is a level: nothing to play
 
   for (spaceinfo& w : spaces) w.setup_collisions();
-  for (spaceinfo& w : spaces) build_walls(w);
+  for (spaceinfo& w : spaces) build_walls(w, *li, immortal_bullets != 0, wallsize);
 
   for (int i = 0; i < 2; i++) {
     player_handler* h = new player_handler(spaces[0].players[i], 0, DEVICE_KEYBOARD, i);

@@ -53,28 +53,24 @@ const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
 // The most player, slider and separator rectangles a level may hold, and how many times
-// as wide as high, or as high as wide, its drawing may be. The cost rules below bound a
-// step's work; the count bounds only the building of the shapes, the pairs the physics
-// makes as it adds them, and their memory.
-const int level_max_boxes = 512;
+// as wide as high, or as high as wide, its drawing may be. The count bounds only the time
+// and the memory of reading and building a level, far above what a level needs; what its
+// boxes cost at a step is measured by the physics (see load_svg).
+const int level_max_boxes = 4096;
 const double level_max_ratio = 16;
-// The most cells (world_cell) the moving boxes (players and sliders) may cover, piled on
-// one another as tightly as they can be: level_pile_cells, which counts a cell once for
-// each box on it, and once more for each pair of boxes that share it, as the physics
-// index does at every step. Players can herd boxes together, so the pile is reckoned
-// wherever the boxes are drawn.
-const double level_max_pile_cells = 90000;
-// Two moving boxes pressed together overlap by up to the physics' collision slop before
-// it pushes them apart, and a little more where a player presses on: twice the slop.
-// Boxes at least a cell wider and higher than that (solid boxes) so cannot lie on one
-// another, and only a few of them can meet any one cell; thinner ones can pile wholly.
-const double level_box_overlap = 2 * world_slop;
-const double level_solid_cells = level_box_overlap / world_cell + 1;
-// The most pairs of moving boxes that may touch at once, counted as the pile is with each
-// box as one cell: the physics solves every touching pair at every step, some hundred
-// times the work of a cell in its index, so small boxes piled by the hundred are too many
-// though their cells are few.
-const double level_max_box_pairs = 2500;
+// A level's boxes are built as drawn, with the walls and no squares, in a world of their
+// own and left to settle for this many game steps (three physics steps each) with nobody
+// steering; the physics' own figures at each of those steps are the level's cost.
+const int level_settle_steps = 20;
+// The most the broad phase may visit for the players and sliders at a physics step (see
+// world_box_visits): each moving box covers cells of the index, and meets every shape in
+// the bin of each cell, separators among them, at every step. Measured, a visit costs a
+// game step about 0.03 us, so the bound keeps the boxes' own broad phase near 3 ms of it.
+const long level_max_box_visits = 120000;
+// The most pairs of shapes in contact the solver may solve at a physics step of a level
+// without squares: what stops the shots (world_max_contacts), so that boxes drawn on one
+// another, which stay jammed, never hold the shots back alone.
+const int level_max_contacts = world_max_contacts;
 // How many times over the moving boxes may cover the drawing, their areas summed: boxes
 // with no room to lie apart stay jammed on one another for good, each pair a contact the
 // physics solves again at every step, with the bullets squeezed in among them.
@@ -93,26 +89,22 @@ const double level_min_spawn = 1e-6;
 // and still lie within it: the rounding of a sum such as x + width.
 const double level_edge_give = 1e-9;
 
-// The cells the moving boxes r (world units) cover, counted as the physics index meets
-// them when they are piled as tightly as they can be. Thin boxes can lie wholly on one
-// another: sorted from the largest, the first one's cells count once, the second's twice,
-// and so on, since a box on a pile of k others meets each of them in each cell it shares
-// with them; each also meets the few solid boxes that can reach its cells. Solid boxes lie
-// side by side, so each of their cells meets only those few (level_solid_per_cell).
-// Where that comes to more than all the boxes piled on one spot, sorted as thin ones
-// are, the pile is that. drawing: the drawing's area in world units.
-double level_pile_cells(const std::vector<cpRect>& boxes, const cpRect& drawing);
-// The pairs of the moving boxes r that can touch at once, piled as for level_pile_cells.
-double level_box_pairs(const std::vector<cpRect>& boxes, const cpRect& drawing);
-// The most solid boxes whose shapes can meet one cell, for boxes whose narrower sides are
-// `sides` (world units), when they are jammed into a drawing that all the moving boxes
-// cover `cover` times over; 0 without any.
-double level_solid_per_cell(std::vector<double> sides, double cover);
 // The cells of the physics index that the separators meet, each counted once for each
 // separator on it, over the cells of the drawing: how deep they lie on an average cell.
 double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing);
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
+
+// What the physics measured of the last level the rules weighed as it settled: the most
+// the broad phase visited for its moving boxes at a step (world_box_visits, counted only so
+// far past the bound), the most pairs in contact a physics step solved, and the game steps
+// it ran before a figure passed its bound or the settle ended.
+struct level_cost {
+  long visits;
+  int contacts;
+  int steps;
+};
+extern level_cost level_measured;
 
 // Reads the level at path into world s and returns its new settings, or null when the
 // file cannot be read or is no usable level: no "svg" root of positive size, or one more
@@ -121,15 +113,17 @@ extern cpRect wallsize;  // the bullet spawn rectangle, world units
 // drawing, a spawn rectangle wider than the drawing is high, narrower than
 // level_min_spawn of it or whose width rounds to nothing where the game keeps it (the
 // last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving
-// boxes whose level_pile_cells pass level_max_pile_cells, whose level_box_pairs pass
-// level_max_box_pairs or that cover the drawing more than level_max_cover times over, or separators whose level_sep_depth passes
-// level_max_sep_depth (then nothing of it has been applied, and *why, when given, says
-// why in a phrase for the level's author; it is empty for a file that is absent). A
-// player rectangle's number is 0 when absent, else the player it names as an integer,
-// if any. A parameter beyond what the match can carry is ignored: an integer one that is
-// not an int, a duration that is not positive or longer than level_max_seconds, a curve
-// not above 0, an aim factor, phase, swing or offset whose term of the aim angle could
-// pass aim_term_limit.
+// boxes that cover the drawing more than level_max_cover times over, separators whose
+// level_sep_depth passes level_max_sep_depth, a square from the spawn that would meet
+// separators more than world_max_sep_meets times at one place (no shot could fire), or
+// boxes that the physics measures over level_max_box_visits or level_max_contacts while
+// they settle (then nothing of it has been applied, and *why, when given, says why in a
+// phrase for the level's author; it is empty for a file that is absent). A player
+// rectangle's number is 0 when absent, else the player it names as an integer, if any. A
+// parameter beyond what the match can carry is ignored: an integer one that is not an
+// int, a duration that is not positive or longer than level_max_seconds, a curve not
+// above 0, an aim factor, phase, swing or offset whose term of the aim angle could pass
+// aim_term_limit.
 level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why = nullptr);
 
 // Builds the level of game_mode afresh: the world, li, walls and the two controllers.

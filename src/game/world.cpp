@@ -63,7 +63,8 @@ cpBody* appendLevel(double gravity_y) {
   w.bound_catches = 0;
   w.jam_removals = 0;
   w.contacts = 0;
-  w.sep_depth = 0;
+  w.most_contacts = 0;
+  w.sep_meets = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
   return w.static_body;
@@ -74,11 +75,60 @@ double world_cells(double hw, double hh) {
   return (floor(2 * hw / world_cell) + 2) * (floor(2 * hh / world_cell) + 2);
 }
 
-int world_bullet_cap(cpRect r, double sep_depth) {
+int world_bullet_cap(cpRect r, long sep_meets) {
   const double cells = world_cells(r.hw, r.hw);
   double cap = std::min((double)world_max_bullets, floor(world_max_bullet_cells / cells));
-  if (sep_depth > 0) cap = std::min(cap, floor(world_max_sep_meets / (cells * sep_depth)));
+  if (sep_meets > 0) cap = std::min(cap, floor(world_max_sep_meets / (double)sep_meets));
   return (int)cap;
+}
+
+long world_sep_meets(spaceinfo* s, cpRect area, double hw) {
+  // The square's cells, as many as it can straddle, slid over every cell it can reach.
+  const long l = cp53SpaceHashCell(s->space, area.x - area.hw - hw);
+  const long r = cp53SpaceHashCell(s->space, area.x + area.hw + hw);
+  const long b = cp53SpaceHashCell(s->space, area.y - area.hh - hw);
+  const long t = cp53SpaceHashCell(s->space, area.y + area.hh + hw);
+  const long w = r - l + 1, h = t - b + 1;
+  const long side = (long)floor(2 * hw / world_cell) + 2;
+  const long sw = std::min(side, w), sh = std::min(side, h);
+  // Sums over the rectangle of cells below and left of each corner.
+  std::vector<long> sum((size_t)((w + 1) * (h + 1)), 0);
+  auto at = [&](long i, long j) -> long& { return sum[(size_t)(j * (w + 1) + i)]; };
+  for (long j = 0; j < h; j++)
+    for (long i = 0; i < w; i++)
+      at(i + 1, j + 1) = at(i, j + 1) + at(i + 1, j) - at(i, j) +
+                         cp53SpaceHashBinCount(s->space, l + i, b + j, true);
+  long most = 0;
+  for (long j = 0; j + sh <= h; j++)
+    for (long i = 0; i + sw <= w; i++)
+      most = std::max(most, at(i + sw, j + sh) - at(i, j + sh) - at(i + sw, j) + at(i, j));
+  return most;
+}
+
+namespace {
+struct box_visits {
+  spaceinfo* s;
+  long most, visits;
+};
+
+void visit_box(cpShape* shape, void* data) {
+  box_visits* v = (box_visits*)data;
+  const int type = (int)cp53ShapeGetCollisionType(shape);
+  if (v->visits > v->most || (type != CT_PLAYER && type != CT_SLIDER)) return;
+  const cpBB bb = cp53ShapeGetBB(shape);
+  const long l = cp53SpaceHashCell(v->s->space, bb.l), r = cp53SpaceHashCell(v->s->space, bb.r);
+  const long b = cp53SpaceHashCell(v->s->space, bb.b), t = cp53SpaceHashCell(v->s->space, bb.t);
+  for (long j = b; j <= t && v->visits <= v->most; j++)
+    for (long i = l; i <= r && v->visits <= v->most; i++)
+      v->visits += cp53SpaceHashBinCount(v->s->space, i, j, true) +
+                   cp53SpaceHashBinCount(v->s->space, i, j, false);
+}
+}  // namespace
+
+long world_box_visits(spaceinfo* s, long most) {
+  box_visits v = {s, most, 0};
+  cp53SpaceEachShape(s->space, visit_box, &v);
+  return v.visits;
 }
 
 void spaceinfo::setup_collisions() {
@@ -485,6 +535,7 @@ void world_break_jam(spaceinfo* s) {
 void world_substep(spaceinfo* s) {
   cp53SpaceStep(s->space, physics_dt);
   s->contacts = cp53SpaceContactCount(s->space);
+  s->most_contacts = std::max(s->most_contacts, s->contacts);
   world_break_jam(s);
   remove_queued_bullets(s);
 }

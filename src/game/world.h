@@ -92,7 +92,8 @@ struct spaceinfo {
   long bound_catches;  // bullets held at bullet_bounds and removed there
   long jam_removals;   // bullets removed from a jam (world_break_jam)
   int contacts;        // pairs in contact the last physics step solved, jam and all
-  double sep_depth;    // how deep the drawn separators lie on its average cell
+  int most_contacts;   // the most any of its physics steps solved
+  long sep_meets;      // the most entries of drawn separators a square meets (world_sep_meets)
 
   void setup_collisions();
 };
@@ -108,18 +109,27 @@ double world_cells(double hw, double hh);
 
 // The match fires no more while a world holds this many bullets: beyond it a dense
 // match can no longer keep its frame rate. Nor while they cover, together, more than
-// world_max_bullet_cells: so many as 1500 squares of up to a cell, fewer larger ones.
-// Nor while they would meet separators more than world_max_sep_meets times: the physics
-// tests every bullet against each separator on each cell it covers, at every step, and
-// bullets go all over the drawing, where separators lie sep_depth deep on an average
-// cell. So many as 700 squares of up to a cell make among separators 16 deep, the most
-// the level rules allow; squares jammed among rails there then stay within the frame.
+// world_max_bullet_cells: so many as 1500 squares of under a cell, 666 of one cell, fewer
+// larger ones. Nor while they could meet separators more than world_max_sep_meets times:
+// the physics tests every bullet against each separator in the index's bin of each cell
+// it covers, at every step, and a square may fly wherever the separators lie deepest
+// (sep_meets). So many as 700 squares of under a cell make among separators 16 deep;
+// squares jammed among rails there then stay within the frame.
 const int world_max_bullets = 1500;
 const double world_max_bullet_cells = 6000;
 const double world_max_sep_meets = 700 * 4 * 16;
-// How many bullets made from the spawn rectangle r a world may hold, its separators
-// sep_depth deep.
-int world_bullet_cap(cpRect r, double sep_depth);
+// How many bullets made from the spawn rectangle r a world may hold, where a square meets
+// sep_meets entries of separators at the most.
+int world_bullet_cap(cpRect r, long sep_meets);
+// The most entries of the static index that a square of half-side hw meets, over its
+// cells, wherever it lies within area: read from the index's own bins, so cells that share
+// a bin count what the step visits there. Before the walls are built the static index holds
+// the drawn separators alone.
+long world_sep_meets(spaceinfo* s, cpRect area, double hw);
+// What one physics step's broad phase visits for the world's moving boxes (players and
+// sliders): for each cell each one covers, the cell and every entry of the static and the
+// active index in that cell's bin. Counting stops once it passes most.
+long world_box_visits(spaceinfo* s, long most);
 // Nor does it fire while the last physics step solved more than this many contacts, pairs
 // of shapes in contact: squares packed among boxes, or pressed together, touch several
 // others each, and the solver works through every pair many times a step.

@@ -1,6 +1,7 @@
 #include "physics/physics.h"
 
 #include <chipmunk/chipmunk_structs.h>
+#include <math.h>
 
 #include <unordered_map>
 #include <vector>
@@ -114,6 +115,29 @@ void cp53SpaceSetUserData(cpSpace* space, void* data) { cpSpaceSetUserData(space
 void* cp53SpaceGetUserData(const cpSpace* space) { return cpSpaceGetUserData(space); }
 void cp53SpaceStep(cpSpace* space, cpFloat dt) { cpSpaceStep(space, dt); }
 int cp53SpaceContactCount(const cpSpace* space) { return space->arbiters->num; }
+
+static cpCollisionID count_entry(void*, void*, cpCollisionID id, void* data) {
+  ++*(int*)data;
+  return id;
+}
+
+long cp53SpaceHashCell(const cpSpace* space, cpFloat v) {
+  auto size = hash_sizes.find(space);
+  return size == hash_sizes.end() ? 0 : (long)floor(v / size->second.dim);
+}
+
+int cp53SpaceHashBinCount(cpSpace* space, long i, long j, bool statics) {
+  auto size = hash_sizes.find(space);
+  if (size == hash_sizes.end()) return 0;
+  // A point in the middle of the cell: the query visits that cell's bin alone, and
+  // calls once for each live entry in it (no object is left out: obj is null).
+  const cpFloat dim = size->second.dim;
+  const cpVect p = cpv((i + 0.5) * dim, (j + 0.5) * dim);
+  int entries = 0;
+  cpSpatialIndexQuery(statics ? space->staticShapes : space->dynamicShapes, nullptr,
+                      cpBBNew(p.x, p.y, p.x, p.y), count_entry, &entries);
+  return entries;
+}
 
 void cp53SpaceEachContact(const cpSpace* space, cp53ContactFunc func, void* data) {
   const cpArray* arbiters = space->arbiters;

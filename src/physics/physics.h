@@ -57,6 +57,13 @@ void cp53SpaceStep(cpSpace* space, cpFloat dt);
 // The pairs of shapes in contact that the last step solved: each is solved again, at
 // every iteration of every step, while the two touch.
 int cp53SpaceContactCount(const cpSpace* space);
+// The entries in the spatial hash's bin for cell (column i, row j), in the index of shapes
+// on static bodies or in the index of the others: every entry there is visited, at every
+// step, by each moving shape that covers the cell, and cells whose coordinates hash alike
+// share one bin. 0 for a space on the tree.
+int cp53SpaceHashBinCount(cpSpace* space, long i, long j, bool statics);
+// The cell of the spatial hash that a coordinate falls in, as the hash floors it.
+long cp53SpaceHashCell(const cpSpace* space, cpFloat v);
 // Each of those pairs, in the order the step solved them: func(a, b, data). func must not
 // add or remove anything.
 typedef void (*cp53ContactFunc)(cpShape* a, cpShape* b, void* data);

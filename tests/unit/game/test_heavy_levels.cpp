@@ -8,6 +8,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <climits>
+#include <random>
 #include <string>
 
 #include "game/match.h"
@@ -37,6 +39,8 @@ std::string boxes(int n, double x, double y, double w, double h, double dy, cons
 
 const char* const kSlider = "kind=\"slider\"";
 const char* const kSep = "kind=\"sep\"";
+const char* const kPlayer0 = "kind=\"player\" player=\"0\"";
+const char* const kPlayer1 = "kind=\"player\" player=\"1\"";
 
 // In each lane of a drawing of W x H, a staircase of 20 separators standing on the floor,
 // each a step higher and narrower than the one below.
@@ -61,12 +65,13 @@ std::string bump(double x, double floor, double r) {
   return out;
 }
 
-// n sliders of w x h in rows of a grid `columns` wide from (x, y), dx and dy apart.
+// n sliders (or boxes of another kind) of w x h in rows of a grid `columns` wide from
+// (x, y), dx and dy apart.
 std::string grid(int n, int columns, double x, double y, double w, double h, double dx,
-                 double dy) {
+                 double dy, const char* attrs = kSlider) {
   std::string out;
   for (int k = 0; k < n; k++)
-    out += box(x + k % columns * dx, y + k / columns * dy, w, h, kSlider);
+    out += box(x + k % columns * dx, y + k / columns * dy, w, h, attrs);
   return out;
 }
 // A maze of 66 separator walls 10 px thick between the lanes of a drawing 1280 x 800: six
@@ -107,8 +112,6 @@ std::string sep_grid(int n, int columns, double x) {
   for (int k = 0; k < n; k++) out += box(x + k % columns * 40, 10 + k / columns * 40, 20, 20, kSep);
   return out;
 }
-const char* const kPlayer0 = "kind=\"player\" player=\"0\"";
-const char* const kPlayer1 = "kind=\"player\" player=\"1\"";
 
 // Every parameter a case relies on, since a level keeps what the one before it set.
 const std::string kEveryStep =
@@ -132,7 +135,9 @@ const std::string kHeldSquares =
 // No square is made on a cell that holds world_max_cell_bullets; those made on one may
 // spread over the cell beside it, and back.
 const int kSquaresOnACell = 2 * world_max_cell_bullets;
-const long kSepVisits = (long)(level_max_sep_depth * world_max_bullet_cells);
+// The squares' meetings with separators are bounded by the bullet cap, the boxes' by what
+// the level measured as drawn.
+const long kSepVisits = (long)world_max_sep_meets + level_max_box_visits;
 const long kBulletPairs = (long)(world_max_bullet_cells * (world_max_cell_bullets - 1) / 2);
 
 class HeavyLevels : public game_test {
@@ -196,8 +201,33 @@ std::vector<heavy_case> heavy_cases() {
        two_players(1600, 100) + box(750, 0, 100, 100, ""), false},
       {"a column through the spawn", 1280, 800, kFast + kUp + kImmortal,
        two_players(1280, 800) + box(630, 390, 20, 20, ""), false, true},
+      // Their own pairs in contact would hold every shot back.
       {"62 sliders stacked on one spot", 1280, 800, kFast + kSpray + kMortal,
        two_players(1280, 800) + boxes(62, 300, 300, 40, 40, 0, kSlider) + box(630, 390, 20, 20, ""),
+       true},
+      // The heaviest of each kind that the physics measures within its bounds: boxes drawn on
+      // one another hold 990 pairs in contact, players among deep separators 992, large
+      // sliders meet separators on thousands of cells; separators stacked where the squares
+      // fly take from the bullet cap.
+      {"45 solid sliders on one spot", 1280, 800, kFast + kSpray + kImmortal,
+       two_players(1280, 800) + boxes(45, 600, 300, 120, 120, 0, kSlider) +
+           box(630, 100, 20, 20, ""),
+       false},
+      {"60 more player boxes among 16 separators as large as the drawing", W, H,
+       kFast + kSpray + kImmortal,
+       two_players(W, H) + grid(60, 30, 600, 50, 30, 30, 380, 400, kPlayer0) +
+           boxes(16, 0, 0, W, H, 0, kSep) + spawn20,
+       false},
+      {"two sliders nearly as large as the drawing over 4 separators", W, H,
+       kFast + kSpray + kImmortal,
+       two_players(W, H) + box(0, 12, W * 0.97, H * 0.97, kSlider) +
+           box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) + boxes(4, 0, 0, W, H, 0, kSep) +
+           spawn20,
+       false},
+      {"510 separators stacked on the band the squares fly along", W, H,
+       kLevel + kImmaterial + kImmortal,
+       box(100, 0, 30, 800, kPlayer0) + box(W - 130, 0, 30, 800, kPlayer1) +
+           boxes(510, 5600, 370, 1600, 60, 0, kSep) + box(6397.5, 397.5, 5, 5, ""),
        false},
       {"62 sliders jammed in a narrow drawing", 50, 800, kFast + kSpray + kImmortal,
        box(5, 300, 10, 40, kPlayer0) + box(35, 300, 10, 40, kPlayer1) +
@@ -310,19 +340,6 @@ std::vector<heavy_case> heavy_cases() {
 
 class EachHeavyLevel : public HeavyLevels, public ::testing::WithParamInterface<int> {};
 
-// The pairs in contact that the last physics step left with a bullet in them.
-long pairs_with_a_bullet(spaceinfo* s) {
-  long pairs = 0;
-  cp53SpaceEachContact(
-      s->space,
-      [](cpShape* a, cpShape* b, void* data) {
-        if (cp53ShapeGetCollisionType(a) == CT_BULLET || cp53ShapeGetCollisionType(b) == CT_BULLET)
-          ++*(long*)data;
-      },
-      &pairs);
-  return pairs;
-}
-
 // Both players steer up and down as their controllers would, out of step with each other,
 // herding what lies in their way and resting against the edges.
 void steer(spaceinfo* s, int t) {
@@ -338,49 +355,47 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
   EXPECT_EQ(refused(), c.refused);
   if (refused()) return;
   spaceinfo* s = &spaces[0];
-  std::vector<cpRect> boxes;
-  for (live_info* e : s->lives) {
-    cpBB bb = cp53ShapeGetBB(e->connectors[0].shapes[0]);
-    boxes.push_back({(bb.l + bb.r) / 2, (bb.b + bb.t) / 2, (bb.r - bb.l) / 2, (bb.t - bb.b) / 2});
-  }
-  const double pile = level_pile_cells(boxes, li->level_bounds);
-  EXPECT_LE(pile, level_max_pile_cells);
   srandom(1);
   game_halt = false;
   vell_automaton m;
   index_load most;
-  int steps = 0, most_contacts = 0;
+  int steps = 0, window_shots = 0, quiet_windows = 0;
+  long most_visits = 0;
   for (int t = 0; t < 81 + c.seconds * 80; t++) {
     steer(s, t);
+    const int before = s->bullets;
     m.tick();
+    window_shots += s->bullets > before;
+    // From the match's first second on, every 10 s of it fires, but where the arena
+    // already holds as many squares as it may.
+    if (t > 80 && (t - 80) % 800 == 0) {
+      quiet_windows += window_shots == 0 && s->bullets < s->max_bullets;
+      window_shots = 0;
+    }
     world_step(s);
     steps++;
     audio_reset();  // the hits queued, which no callback takes here
     if (t % 20) continue;
     index_load now = measure_index(s);
-    most.box_cells = std::max(most.box_cells, now.box_cells);
     most.bullet_cells = std::max(most.bullet_cells, now.bullet_cells);
     most.most_bullets = std::max(most.most_bullets, now.most_bullets);
-    most.box_pairs = std::max(most.box_pairs, now.box_pairs);
     most.sep_visits = std::max(most.sep_visits, now.sep_visits);
     most.bullet_pairs = std::max(most.bullet_pairs, now.bullet_pairs);
-    most_contacts = std::max(most_contacts, cp53SpaceContactCount(s->space));
+    most_visits = std::max(most_visits, world_box_visits(s, LONG_MAX));
     ASSERT_LE(s->bullets, s->max_bullets);
-    // The boxes' own pairs may pass the bound where they are drawn on one another, but
-    // then no bullet is in contact.
-    if (pairs_with_a_bullet(s) > 0) {
-      ASSERT_LE(cp53SpaceContactCount(s->space), world_max_jam_pairs) << "step " << t;
-    }
+    // A step solves the pairs the jam bound left to it, at most world_max_jam_pairs with a
+    // bullet in them, and the few its own motion makes.
+    ASSERT_LE(s->most_contacts, 2 * world_max_jam_pairs) << "step " << t;
   }
-  printf("%s: pile %.0f, boxes %ld + pairs %ld, bullets' cells %ld + pairs %ld, on a cell %d, "
-         "separators met %ld, pairs in contact %d, squares removed from a jam %ld\n", c.name,
-         pile, most.box_cells, most.box_pairs, most.bullet_cells, most.bullet_pairs,
-         most.most_bullets, most.sep_visits, most_contacts, s->jam_removals);
+  printf("%s: boxes' visits %ld, bullets' cells %ld + pairs %ld, on a cell %d, separators met "
+         "%ld, pairs in contact a step solved %d, squares removed from a jam %ld\n",
+         c.name, most_visits, most.bullet_cells, most.bullet_pairs, most.most_bullets,
+         most.sep_visits, s->most_contacts, s->jam_removals);
   EXPECT_EQ(steps, 81 + c.seconds * 80);
+  EXPECT_EQ(quiet_windows, 0) << "10 s of the match without a shot";
   if (c.jams) {
     EXPECT_GT(s->jam_removals, 0);
   }
-  EXPECT_LE(most.box_cells + most.box_pairs, pile) << "boxes crowd as no pile could";
   EXPECT_LE(most.bullet_cells, world_max_bullet_cells);
   // A player's box that passes over the spawn sweeps the squares together, past the crowd
   // bound of the shots; their pairs stay as few as if every square's cell were crowded
@@ -394,8 +409,6 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
     EXPECT_LE(most.most_bullets, kSquaresOnACell) << "squares on the most crowded cell";
   }
   EXPECT_LE(most.bullet_pairs, kBulletPairs) << "pairs of squares on a cell";
-  // As many as the separators would meet at the rules' bound, as large as the drawing,
-  // with the arena full of bullets.
   EXPECT_LE(most.sep_visits, kSepVisits) << "separators met by moving shapes";
   if (c.piles_on_the_spawn) {
     EXPECT_GT(match_skips.pile, 0);
@@ -428,17 +441,6 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
        two_players(100, 1600) + box(45, 790, 20, 20, ""), true},
       {"a drawing a little higher", 100, 1601, two_players(100, 1601) + box(45, 790, 20, 20, ""),
        false},
-      // 62 thin sliders drawn apart, 22 x 2 cells each, and two players of 2 x 6 come to a
-      // pile of 44 * (1 + ... + 62) + 12 * (63 + 64) = 87456 cells. A little wider, 23 x 2,
-      // they pass the bound.
-      {"62 thin sliders whose pile is under the bound", 1280, 800,
-       two_players(1280, 800) + boxes(62, 200, 6, 820, 0.001, 12.7, kSlider) +
-           box(630, 390, 20, 20, ""),
-       true},
-      {"62 thin sliders whose pile is over it", 1280, 800,
-       two_players(1280, 800) + boxes(62, 200, 6, 860, 0.001, 12.7, kSlider) +
-           box(630, 390, 20, 20, ""),
-       false},
       {"moving boxes covering the drawing a little less than twice", 1280, 800,
        two_players(1280, 800) + box(0, 0, 1280, 800, kSlider) + box(0, 0, 1280, 780, kSlider) +
            box(630, 390, 20, 20, ""),
@@ -446,61 +448,6 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
       {"a little more", 1280, 800,
        two_players(1280, 800) + boxes(2, 0, 0, 1280, 800, 0, kSlider) + box(630, 390, 20, 20, ""),
        false},
-      // 60 crates of 5 x 5 cells, solid, and two thin players of 1 x 4 beside them: at most
-      // (2 + 3 / 3)^2 + 2 = 11 solid boxes can meet a cell, so the pile is
-      // 60 * 49 * (1 + 10 / 2) + 18 * (1 + 11) + 18 * (2 + 11) = 18090 cells.
-      {"60 solid crates drawn apart", 2560, 800,
-       two_players(2560, 800) + grid(60, 11, 185, 0, 200, 200, 200, 120) +
-           box(1270, 10, 20, 20, ""),
-       true},
-      // Long crates of 11 x 3 cells, just high enough to be solid: at most 24 + 2 of them
-      // meet a cell, a pile of 60 * 65 * (1 + 25 / 2) + 18 * 27 + 18 * 28 = 53640 cells.
-      {"60 long crates just high enough not to pile", 2560, 800,
-       two_players(2560, 800) + grid(60, 5, 185, 0, 440, 121, 440, 12) +
-           box(1270, 780, 20, 20, ""),
-       true},
-      // A little lower, they can lie wholly on one another: 52 * (1 + ... + 60) cells and
-      // more.
-      {"a little lower", 2560, 800,
-       two_players(2560, 800) + grid(60, 5, 185, 0, 440, 119, 440, 12) +
-           box(1270, 780, 20, 20, ""),
-       false},
-      // Exactly three cells high, whatever the rounding of their world size, they are solid
-      // again: 60 * 52 * (1 + 26 / 2) + 18 * 28 + 18 * 29 = 44706 cells.
-      {"60 planks exactly three cells high", 2560, 800,
-       two_players(2560, 800) + grid(60, 5, 185, 0, 440, 120, 440, 12) +
-           box(1270, 780, 20, 20, ""),
-       true},
-      {"60 planks exactly three cells high on a drawing 1080 high", 3456, 1080,
-       two_players(3456, 1080) + grid(60, 5, 249.75, 0, 594, 162, 594, 16.2) +
-           box(1714.5, 1053, 27, 27, ""),
-       true},
-      // The count refuses nothing that the cost rules pass at a few hundred boxes.
-      {"a maze of 66 separator walls", 1280, 800,
-       two_players(1280, 800) + maze() + box(630, 390, 20, 20, ""), true},
-      {"a pyramid of 66 crates of 60 px", 1280, 800,
-       two_players(1280, 800) + pyramid(11, 310, 800, 60) + box(630, 100, 20, 20, ""), true},
-      {"63 small sliders of 20 to 60 px", 1280, 800,
-       two_players(1280, 800) + small_sliders(63) + box(630, 20, 20, 20, ""), true},
-      {"510 separators, one to a cell", 1280, 800,
-       two_players(1280, 800) + sep_grid(510, 26, 130) + box(630, 390, 20, 20, ""), true},
-      // Small boxes piled by the hundred are few cells but many touching pairs: 68 sliders
-      // and the players make 2278, 71 make 2556.
-      {"68 small sliders piled on one spot", 1280, 800,
-       two_players(1280, 800) + boxes(68, 600, 300, 10, 10, 0.25, kSlider) +
-           box(630, 390, 20, 20, ""),
-       true},
-      {"71 small sliders piled on one spot", 1280, 800,
-       two_players(1280, 800) + boxes(71, 600, 300, 10, 10, 0.25, kSlider) +
-           box(630, 390, 20, 20, ""),
-       false},
-      // 49 rails of 34 x 2 cells and two solid players of 5 x 5: piled on one spot they
-      // count 68 * (1 + ... + 49) + 25 * (50 + 51) = 85825 cells, while each rail meeting
-      // both players as well would count 90039.
-      {"49 rails beside two solid players", 1280, 800,
-       box(20, 335, 130, 130, kPlayer0) + box(1130, 335, 130, 130, kPlayer1) +
-           boxes(49, 0, 8, 1280, 4, 16, kSlider) + box(630, 390, 20, 20, ""),
-       true},
       // No cell lies under more than 16: the thirds meet no cell in common.
       {"separators 16 deep, each layer in three pieces", 1280, 800,
        two_players(1280, 800) + boxes(16, 0, 0, 410, 800, 0, kSep) +
@@ -522,8 +469,6 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
     load(c.W, c.H, kFast + kSpray + kMortal, c.body);
     EXPECT_EQ(!refused(), c.loads);
   }
-  // The solid boxes' bound rests on the physics' own slop.
-  EXPECT_FLOAT_EQ(cpSpaceGetCollisionSlop(spaces[0].space), world_slop);
   // A spawn a millionth of the drawing's height wide, far from the origin, can round to
   // nothing where the game keeps it: the level is refused rather than played with the
   // spawn rectangle before it.
@@ -537,6 +482,165 @@ TEST_F(HeavyLevels, TheIndexRulesStandAtTheirBounds) {
   EXPECT_FALSE(refused()) << "near the origin it keeps its size";
   EXPECT_GT(wallsize.hw, 0);
   EXPECT_LT(wallsize.hw, 1e-5);
+}
+
+// A level's boxes cost what the physics measures of them as drawn, whatever their count:
+// boxes drawn on one another hold their pairs in contact, and large ones meet every shape
+// on each of their cells, while as many drawn apart touch in a few pairs each. Each heavy
+// drawing is refused with its figure; each cheap one plays as drawn.
+TEST_F(HeavyLevels, TheirCostIsWhatThePhysicsMeasures) {
+  const double W = 12800, H = 800;
+  const std::string narrow = box(100, 340, 30, 120, kPlayer0) + box(1150, 340, 30, 120, kPlayer1);
+  const std::string flat = box(100, 390, 30, 20, kPlayer0) + box(W - 130, 390, 30, 20, kPlayer1);
+  const std::string spawn = box(630, 5, 20, 20, "");
+  std::string extra_players, maze600, border, apart, comb, scattered, text, bricks, planks;
+  for (int k = 0; k < 355; k++)
+    extra_players += box(600 + k % 71 * 170, 50 + k / 71 * 150, 30, 30, kPlayer0);
+  for (int k = 0; k < 600; k++) {
+    double x = 140 + k % 30 * 33, y = 20 + k / 30 * 38;
+    maze600 += k % 2 ? box(x, y, 4, 30, kSep) : box(x, y, 30, 4, kSep);
+  }
+  for (int k = 0; k < 513; k++)  // round the drawing's edge, tiles of 8 px
+    border += k < 320 ? box(k / 2 * 8, k % 2 * 792, 8, 8, kSep)
+                      : box((k - 320) % 2 * 1272, 8 + (k - 320) / 2 * 8, 8, 8, kSep);
+  for (int k = 0; k < 100; k++) {
+    double side = 20 + k % 7 * 10;
+    apart += box(180 + k % 10 * 95, 40 + k / 10 * 75, side, side, kSlider);
+    comb += box(200 + k * 9, 100, 4, 600, kSlider);
+    planks += box(150 + k % 5 * 200, 20 + k / 5 * 38, 200, 20, kSlider);
+  }
+  srandom(3);
+  for (int k = 0; k < 80; k++)
+    scattered += box(200 + random() % 850, 20 + random() % 740, 12, 12, kSlider);
+  for (int k = 0; k < 153; k++) text += box(200 + k % 51 * 16, 300 + k / 51 * 16, 16, 16, kSlider);
+  for (int k = 0; k < 144; k++)
+    bricks += box(200 + k % 12 * 50 + (k / 12 % 2) * 25, 200 + k / 12 * 40, 50, 40, kSlider);
+  struct {
+    const char* name;
+    double W, H;
+    std::string body;
+    const char* why;  // empty: it plays
+  } cases[] = {
+      {"141 sliders of 120 px on one spot", 1280, 800,
+       narrow + boxes(141, 600, 300, 120, 120, 0, kSlider) + spawn,
+       "its players and sliders meet 318255 shapes on the cells they cover at a physics step, "
+       "over 120000"},
+      {"100 sliders of 190 px on one spot of the widest drawing", W, H,
+       flat + boxes(100, 6000, 300, 190, 190, 0, kSlider) + box(6390, 100, 20, 20, ""),
+       "its players and sliders meet 302813 shapes on the cells they cover at a physics step, "
+       "over 120000"},
+      {"355 more player boxes among 16 separators as large as the drawing", W, H,
+       flat + extra_players + boxes(16, 0, 0, W, H, 0, kSep) + box(6390, 700, 20, 20, ""),
+       "its boxes touch in 5712 pairs at a physics step, over 1024"},
+      {"two sliders nearly as large as the drawing over 16 separators", W, H,
+       flat + box(0, 12, W * 0.97, H * 0.97, kSlider) + box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) +
+           boxes(16, 0, 0, W, H, 0, kSep) + box(6390, 390, 20, 20, ""),
+       "its players and sliders meet 235962 shapes on the cells they cover at a physics step, "
+       "over 120000"},
+      {"46 small sliders on one spot", 1280, 800,
+       narrow + boxes(46, 600, 300, 10, 10, 0, kSlider) + spawn,
+       "its boxes touch in 1035 pairs at a physics step, over 1024"},
+      {"45 small sliders on one spot", 1280, 800,
+       narrow + boxes(45, 600, 300, 10, 10, 0, kSlider) + spawn, ""},
+      // Squares as high as the drawing, over separators of their size stacked: at 200 a
+      // square there meets more than the bullet cap allows one, so no shot could fire.
+      {"squares over 200 separators of their size", W, H,
+       flat + boxes(200, 6000, 0, 800, 800, 0, kSep) + box(6000, 0, 800, 800, ""),
+       "a square from the spawn rectangle meets separators 89800 times at one place, over "
+       "44800"},
+      {"squares over 90 separators of their size", W, H,
+       flat + boxes(90, 6000, 0, 800, 800, 0, kSep) + box(6000, 0, 800, 800, ""), ""},
+      {"a maze of 66 separator walls", 1280, 800,
+       two_players(1280, 800) + maze() + box(630, 390, 20, 20, ""), ""},
+      {"63 small sliders of 20 to 60 px", 1280, 800,
+       two_players(1280, 800) + small_sliders(63) + box(630, 20, 20, 20, ""), ""},
+      {"a maze of 600 separator walls", 1280, 800, narrow + maze600 + spawn, ""},
+      {"a border of 513 tiles", 1280, 800,
+       box(100, 340, 30, 120, kPlayer0) + box(1150, 340, 30, 120, kPlayer1) + border +
+           box(630, 390, 20, 20, ""),
+       ""},
+      {"100 sliders of 20 to 80 px drawn apart", 1280, 800, narrow + apart + spawn, ""},
+      {"a comb of 100 sliders", 1280, 800, narrow + comb + spawn, ""},
+      {"80 small sliders scattered", 1280, 800, narrow + scattered + spawn, ""},
+      {"a text of 153 slider squares", 1280, 800, narrow + text + spawn, ""},
+      {"a pyramid of 120 crates", 1280, 800, narrow + pyramid(15, 300, 800, 40) + spawn, ""},
+      {"100 planks of 200 x 20", 1280, 800, narrow + planks + box(1210, 780, 10, 10, ""), ""},
+      {"a brick wall of 144 bricks of 50 x 40", 1280, 800, narrow + bricks + spawn, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char size[80];
+    snprintf(size, sizeof size, "width=\"%.17g\" height=\"%.17g\" ", c.W, c.H);
+    write_file("level0.svg", svg(size + kFast + kSpray + kImmortal, "<g>\n" + c.body + "</g>\n"));
+    if (spaces.empty()) appendLevel(0);
+    std::string why;
+    level_idiom* level = load_svg("level0.svg", &spaces[0], &why);
+    delete level;
+    free_worlds();
+    EXPECT_EQ(why, c.why);
+    // A heavy drawing measures over its bound at once: its settle stops there.
+    if (!why.empty()) {
+      EXPECT_LE(level_measured.steps, 1);
+    }
+  }
+}
+
+// The settle measures a world of its own, built as the one that then plays: on drawings
+// the test did not choose, boxes of every kind and size strewn at random, some on one
+// another, the played world's first steps give the physics' figures the settle read, to
+// the last pair, and a heavy drawing's settle stops at its first figure over a bound.
+TEST_F(HeavyLevels, TheSettleReadsTheFiguresOfTheWorldThatPlays) {
+  std::mt19937 random_bits(7);
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random_bits);
+  };
+  const char* const kinds[] = {kSlider, kSlider, kSep, kPlayer0};
+  int played = 0, refused_heavy = 0;
+  for (int n = 0; n < 40; n++) {
+    SCOPED_TRACE("drawing " + std::to_string(n));
+    const double W = 800 * std::pow(2, uniform(0, 4)), H = 800;
+    std::string body = two_players(W, H) + box(W / 2, 390, 20, 20, "");
+    const int count = (int)uniform(0, 240);
+    const double x = uniform(0, W - 400), y = uniform(0, 400);  // a spot some pile on
+    for (int k = 0; k < count; k++) {
+      const double w = uniform(1, k % 5 ? 120 : W / 2), h = uniform(1, k % 7 ? 120 : 400);
+      const bool piled = k % 3 == 0;
+      body += box(piled ? std::min(x, W - w) : uniform(0, W - w),
+                  piled ? std::min(y, H - h) : uniform(0, H - h), w, h, kinds[k % 4]);
+    }
+    char size[80];
+    snprintf(size, sizeof size, "width=\"%.17g\" height=\"%.17g\" ", W, H);
+    const std::string text =
+        svg(size + kFast + kSpray + (n % 2 ? kImmortal : kMortal), "<g>\n" + body + "</g>\n");
+    write_file("level0.svg", text);
+    if (spaces.empty()) appendLevel(0);
+    std::string why;
+    delete load_svg("level0.svg", &spaces[0], &why);
+    const level_cost settled = level_measured;
+    free_worlds();
+    if (!why.empty()) {
+      EXPECT_TRUE(settled.visits > level_max_box_visits || settled.contacts > level_max_contacts)
+          << why;
+      refused_heavy++;
+      continue;
+    }
+    map_init();
+    ASSERT_FALSE(refused());
+    played++;
+    spaceinfo* s = &spaces[0];
+    level_cost again = {0, 0, 0};
+    for (; again.steps < level_settle_steps; again.steps++) {
+      again.visits = std::max(again.visits, world_box_visits(s, LONG_MAX));
+      world_step(s);
+      again.contacts = s->most_contacts;
+    }
+    again.visits = std::max(again.visits, world_box_visits(s, LONG_MAX));
+    EXPECT_EQ(again.visits, settled.visits);
+    EXPECT_EQ(again.contacts, settled.contacts);
+    EXPECT_EQ(again.steps, settled.steps);
+  }
+  EXPECT_GT(played, 10);
+  EXPECT_GT(refused_heavy, 0);
 }
 
 double speed_of(cpBody* body) {

@@ -173,8 +173,8 @@ TEST_F(Level, UnusableParameterValuesAreIgnored) {
 // (ignored, the value before stays).
 TEST_F(Level, AsManyBoxesAsTheLimitAreTaken) {
   std::string boxes;
-  for (int i = 0; i < level_max_boxes - 2; i++)  // two a cell of 30 px: no deeper than two
-    boxes += rect(95 + 30 * (i % 21), 2 + 15 * (i / 21), 10, 10, "kind=\"sep\"");
+  for (int i = 0; i < level_max_boxes - 2; i++)  // 64 x 64 of them, 9 px apart
+    boxes += rect(100 + 9 * (i % 64), 9 * (i / 64), 4, 4, "kind=\"sep\"");
   ASSERT_NE(load(arena(boxes)), nullptr);
   EXPECT_EQ(shapes_of(world(), CT_SEPARATOR).size(), (size_t)level_max_boxes - 2);
 }
@@ -363,7 +363,7 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        "600"},
       {"more boxes than the physics can build at once",
        svg(root, players(copies(level_max_boxes - 1, rect(300, 100, 20, 20, "kind=\"slider\"")))),
-       "it holds 513 player, slider and separator rectangles, over 512"},
+       "it holds 4097 player, slider and separator rectangles, over 4096"},
       {"player 1 beyond the drawing's right edge",
        svg(root, "<g>" + rect0 + rect(790, 250, 20, 100, "kind=\"player\" player=\"1\"") + spawn +
                      "</g>"),
@@ -399,13 +399,16 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        "the drawing is inf times as wide as high, over 16"},
       {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players()),
        "the drawing is 6e+302 times as high as wide, over 16"},
-      // The cost rules, each over its bound.
-      {"moving boxes piled past the bound",
-       svg(root, players(copies(62, rect(0, 100, 800, 20, "kind=\"slider\"")))),
-       "the moving boxes pile up to 110638 cells, over 90000"},
+      // The cost of the boxes, measured by the physics, over its bounds: boxes piled on one
+      // spot meet each other on every cell they share, and small ones drawn on one another
+      // stay in contact, pair by pair.
+      {"moving boxes piled on one spot",
+       svg(root, players(copies(90, rect(300, 100, 90, 90, "kind=\"slider\"")))),
+       "its players and sliders meet 130522 shapes on the cells they cover at a physics step, "
+       "over 120000"},
       {"small moving boxes piled by the hundred",
        svg(root, players(copies(100, rect(300, 100, 10, 10, "kind=\"slider\"")))),
-       "the moving boxes can touch in 5151 pairs at once, over 2500"},
+       "its boxes touch in 4950 pairs at a physics step, over 1024"},
       {"moving boxes covering the drawing more than twice",
        svg(root, players(copies(2, rect(0, 0, 800, 600, "kind=\"slider\"")))),
        "the moving boxes cover the drawing 2.01 times over, over 2"},
@@ -526,23 +529,32 @@ TEST_F(Level, WorkingDirectoryLevelTakesPrecedence) {
 }
 
 // Every square meets each separator on each cell it covers: the deeper the separators lie
-// on the drawing, the fewer squares the match may hold. On a drawing 600 high squares of
-// 20 px cover up to 4 cells and squares of 100 px 25; a separator as large as the
-// drawing lies on every cell.
+// where a square can fly, the fewer squares the match may hold. On a drawing 600 high
+// squares of 20 px cover up to 4 cells and squares of 100 px 25; a separator as large as
+// the drawing lies on every cell, one of 30 x 30 px on one to four.
 TEST_F(Level, SeparatorsDrawnDeepTakeFromTheBulletCap) {
   struct {
-    int seps, spawn, cap;
-  } cases[] = {{0, 20, world_max_bullets}, {7, 20, world_max_bullets}, {8, 20, 1400},
-               {16, 20, 700}, {0, 100, 240}, {16, 100, 112}};
+    int seps, side, spawn;  // separators of side x side px, or as large as the drawing (0)
+    long meets;
+    int cap;
+  } cases[] = {{0, 0, 20, 0, world_max_bullets},  {7, 0, 20, 28, world_max_bullets},
+               {8, 0, 20, 32, 1400},              {16, 0, 20, 64, 700},
+               {0, 0, 100, 0, 240},               {16, 0, 100, 400, 112},
+               // Stacked on one small spot: the average depth is under 2, but a square
+               // that flies over the spot meets them all on each cell it shares with them.
+               {200, 30, 20, 800, 56},            {200, 30, 100, 800, 56}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.seps) + " separators, squares of " + std::to_string(c.spawn));
+    SCOPED_TRACE(std::to_string(c.seps) + " separators of " + std::to_string(c.side) +
+                 ", squares of " + std::to_string(c.spawn));
     std::string boxes = rect(400 - c.spawn / 2, 300 - c.spawn / 2, c.spawn, c.spawn, "");
-    for (int i = 0; i < c.seps; i++) boxes += rect(0, 0, 800, 600, "kind=\"sep\"");
+    for (int i = 0; i < c.seps; i++)
+      boxes += c.side ? rect(600, 450, c.side, c.side, "kind=\"sep\"")
+                      : rect(0, 0, 800, 600, "kind=\"sep\"");
     write_file("level0.svg", arena(boxes));
     game_mode = 0;
     map_init();
     ASSERT_EQ(li->name, "level0.svg");
-    EXPECT_DOUBLE_EQ(spaces[0].sep_depth, c.seps);
+    EXPECT_EQ(spaces[0].sep_meets, c.meets);
     EXPECT_EQ(spaces[0].max_bullets, c.cap);
   }
 }
