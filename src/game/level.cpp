@@ -449,7 +449,6 @@ class settle_world {
 // ends the settle. The same file gives the same figures on any machine.
 std::string measure_cost(const level_drawing& d) {
   level_cost& m = level_measured;
-  m = {0, 0, 0};
   level_idiom level;
   fit_view(&level, d.W / d.H);
   const bool immortal = immortal_in(d);
@@ -498,6 +497,7 @@ level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why) {
   // drawing before anything is applied, so a refused file changes nothing.
   level_drawing d;
   std::string reason;
+  level_measured = {0, 0, 0};
   bool read = read_drawing(path, &d, &reason);
   if (read) reason = check_drawing(d);
   if (read && reason.empty()) reason = measure_cost(d);

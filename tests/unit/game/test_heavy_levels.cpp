@@ -533,8 +533,9 @@ TEST_F(HeavyLevels, TheirCostIsWhatThePhysicsMeasures) {
        flat + extra_players + boxes(16, 0, 0, W, H, 0, kSep) + box(6390, 700, 20, 20, ""),
        "its boxes touch in 5712 pairs at a physics step, over 1024"},
       {"two sliders nearly as large as the drawing over 16 separators", W, H,
-       flat + box(0, 12, W * 0.97, H * 0.97, kSlider) + box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) +
-           boxes(16, 0, 0, W, H, 0, kSep) + box(6390, 390, 20, 20, ""),
+       flat + box(0, 12, W * 0.97, H * 0.97, kSlider) +
+           box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) + boxes(16, 0, 0, W, H, 0, kSep) +
+           box(6390, 390, 20, 20, ""),
        "its players and sliders meet 235962 shapes on the cells they cover at a physics step, "
        "over 120000"},
       {"46 small sliders on one spot", 1280, 800,
