@@ -384,6 +384,7 @@ void build_walls(spaceinfo& w, level_idiom& level, bool immortal, const cpRect& 
   w.box_bounds = level.level_bounds;
   w.max_bullets = world_bullet_cap(spawn, w.sep_meets);
 }
+
 // The drawing's boxes as entities of world s, built with the settings of level; the spawn
 // rectangle is returned. Then the most a square from it meets of the drawn separators,
 // which are all the static index holds until the walls are built.

@@ -193,4 +193,48 @@ TEST(Physics, EachContactGivesThePairsTheLibraryFindsTouching) {
   }
 }
 
+// The bins read are the library's: on a hash so large that the cells of the shapes share no
+// bin, each cell's bin holds the shapes whose bounding boxes, as the library keeps them,
+// cover the cell, static and moving apart; on a hash of few bins, cells far from every
+// shape share the bins of the shapes' cells.
+TEST(Physics, HashBinsHoldTheShapesOnTheirCells) {
+  for (int cells : {1000000, 7}) {
+    srandom(3);
+    auto uniform = [] { return random() / 2147483648.0; };
+    cpSpace* space = cp53SpaceNew();
+    cp53SpaceResizeActiveHash(space, 0.1, cells);
+    std::vector<cpShape*> shapes;
+    for (int i = 0; i < 30; i++) {
+      cpBody* body = cp53BodyNew(i % 3 ? 0.1 : INFINITY, INFINITY);
+      // Cells of positive coordinates only: the library's hash gives (-i, -j) the bin of
+      // (i, j) for some.
+      cpVect at = cpv(0.15 + 0.7 * uniform(), 0.15 + 0.7 * uniform());
+      shapes.push_back(box(space, body, at, 0.01 + 0.1 * uniform()));
+      cp53BodySetVel(body, cpv(uniform() - 0.5, uniform() - 0.5));
+    }
+    cp53SpaceStep(space, 1.0 / 240);  // the moving shapes indexed where the step left them
+    long shared = 0;
+    for (long i = 0; i < 20; i++)
+      for (long j = 0; j < 20; j++)
+        for (bool statics : {true, false}) {
+          int covering = 0;
+          for (cpShape* shape : shapes) {
+            if (cp53BodyIsStatic(cp53ShapeGetBody(shape)) != statics) continue;
+            const cpBB bb = cp53ShapeGetBB(shape);
+            covering += cp53SpaceHashCell(space, bb.l) <= i && i <= cp53SpaceHashCell(space, bb.r) &&
+                        cp53SpaceHashCell(space, bb.b) <= j && j <= cp53SpaceHashCell(space, bb.t);
+          }
+          const int bin = cp53SpaceHashBinCount(space, i, j, statics);
+          if (cells == 1000000) {
+            EXPECT_EQ(bin, covering) << i << ", " << j;
+          } else {
+            EXPECT_GE(bin, covering) << i << ", " << j;
+          }
+          shared += bin - covering;
+        }
+    EXPECT_EQ(shared > 0, cells == 7);
+    free_all(space, shapes);
+  }
+}
+
 }  // namespace
