@@ -4,6 +4,7 @@
 #include <string.h>
 #include <tinyxml.h>
 
+#include "shell/xml_bounds.h"
 #include "unit/fuzz_regressions.h"
 #include "world_support.h"
 
@@ -297,6 +298,11 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
   const std::string rect1 = rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"");
   const std::string spawn = rect(390, 290, 20, 20, "");
   const std::string root = "width=\"800\" height=\"600\" p_match_length=\"99\"";
+  const std::string head = "<?xml version=\"1.0\"?>\n<svg " + root + ">\n";
+  const std::string zero(1, '\0');
+  std::string deep, attributes;
+  for (int i = 0; i < xml_max_depth; i++) deep += "<g>";  // inside the root: one too deep
+  for (int i = 0; i < xml_max_attributes - 2; i++) attributes += " a" + std::to_string(i) + "=\"\"";
   auto copies = [](int n, const std::string& r) {
     std::string out;
     for (int i = 0; i < n; i++) out += r;
@@ -307,12 +313,41 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
     std::string text;
     const char* why;
   } cases[] = {
+      // The markup, each refused for one cause, named with where the reading stopped.
       {"not xml", "<<< not a level",
-       "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
-       "one way only"},
-      {"an element left open", svg(root, "<g>"),
-       "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
-       "one way only"},
+       "markup from line 1, column 1 is still open at the end of the file"},
+      {"an element left open", head + "<g>\n",
+       "an element from line 3, column 1 is still open at the end of the file"},
+      {"an end tag of another element", svg(root, "<g>\n"),
+       "its end tag at line 4, column 1 does not close the element open there, from line 3, "
+       "column 1"},
+      {"a comment the end cuts short", head + "<g>" + rect0 + "<!-- a note",
+       "a comment from line 4, column 1 is still open at the end of the file"},
+      {"too deep", svg(root, deep), "its markup nests 33 deep, over 32 (line 3, column 94)"},
+      {"too many attributes", svg(root + attributes, ""),
+       "its markup gives an element 257 attributes, over 256 (line 2, column 1965)"},
+      {"UTF-16", std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14),
+       "it is written in UTF-16, which the game does not read"},
+      {"a byte-order mark inside", svg(root, "<g>\xEF\xBB\xBF</g>"),
+       "it holds U+FEFF (a byte-order mark) past its start, which the parser reads as white space "
+       "(line 3, column 4)"},
+      {"a reference of no digits", svg(root, "<g>&#;</g>"),
+       "it holds a numeric character reference that is not digits up to \";\" (line 3, column 4)"},
+      {"a declaration's version without a value", "<?xml version?>\n" + svg(root, players()),
+       "its XML declaration is malformed (line 1, column 14)"},
+      {"a zero byte", svg(root, "<g>" + zero + "</g>"),
+       "it holds a zero byte at line 3, column 4, inside an element from line 3, column 1"},
+      {"a tag cut by a zero byte", svg(root, "<g a=\"1\"" + zero + "/>"),
+       "it holds a zero byte at line 3, column 9, inside a tag from line 3, column 1"},
+      // What is not markup where the parser looks for it: never said to be empty.
+      {"an empty file", "", "it is empty"},
+      {"blanks", " \n\t\n", "it holds only white space, no markup"},
+      {"binary starting with a zero", zero + "\x01\x02<svg/>",
+       "it does not start with markup: its first byte after any white space is 0x00 (line 1, "
+       "column 1)"},
+      {"text before the root", "\n  level: " + svg(root, players()),
+       "it does not start with markup: its first byte after any white space is 0x6C (line 2, "
+       "column 3)"},
       {"an attribute given twice", svg(root + " width=\"9\"", ""),
        "it does not parse: Error parsing Element. (line 2, column 51)"},
       {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>",
