@@ -196,11 +196,13 @@ void read_rects(const TiXmlElement* root, double H, std::vector<drawn_rect>* out
 // is absent), when it is no drawing the rules can judge.
 bool read_drawing(const std::string& path, level_drawing* d, std::string* why) {
   TiXmlDocument doc;
-  if (!xml_load_file(&doc, path.c_str(), why)) return false;
-  TiXmlNode* first = doc.FirstChild("svg");
-  const TiXmlElement* root = first ? first->ToElement() : nullptr;
+  std::string stop;
+  if (!xml_load_file(&doc, path.c_str(), why, &stop)) return false;
+  // A comment or CDATA of that text before the root is a node of the same value.
+  const TiXmlElement* root = doc.FirstChildElement("svg");
   if (!root) {
-    *why = "it has no svg root element";
+    // Where the parser stopped short, the root may lie in what it never read.
+    *why = "it has no svg root element" + (stop.empty() ? "" : " before " + stop);
     return false;
   }
   root->QueryDoubleAttribute("width", &d->W);

@@ -348,6 +348,14 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
       {"text before the root", "\n  level: " + svg(root, players()),
        "it does not start with markup: its first byte after any white space is 0x6C (line 2, "
        "column 3)"},
+      {"a zero byte before the root", "<!-- a note -->" + zero + svg(root, players()),
+       "it has no svg root element before the parser stops at a zero byte (line 1, column 16)"},
+      // The parser reads a DOCTYPE up to its first ">": the rest of it is text outside the
+      // root, where it stops.
+      {"a DOCTYPE with declarations inside",
+       "<!DOCTYPE svg [ <!ENTITY e \"x\"> ]>\n" + svg(root, players()),
+       "it has no svg root element before the parser stops at text outside every element (line 1, "
+       "column 33)"},
       {"an attribute given twice", svg(root + " width=\"9\"", ""),
        "it does not parse: Error parsing Element. (line 2, column 51)"},
       {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>",
@@ -460,6 +468,19 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
     EXPECT_EQ(match_length, params.length);
     EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u);
     EXPECT_TRUE(s->lives.empty());
+  }
+}
+
+// The root is the first element named svg: a comment or CDATA of that text before it is
+// a node of the same value, and no root.
+TEST_F(Level, TheRootIsTheFirstSvgElementBehindNodesOfThatText) {
+  for (const char* before : {"<!--svg-->", "<![CDATA[svg]]>", "<!--svg-->\n<![CDATA[svg]]>\n"}) {
+    SCOPED_TRACE(before);
+    std::string text = arena("", "p_match_length=\"61\"");
+    text.insert(text.find("<svg"), before);
+    free_worlds();
+    ASSERT_NE(load(text), nullptr);
+    EXPECT_EQ(match_length, 61);
   }
 }
 
