@@ -142,13 +142,19 @@ struct level_drawing {
 };
 
 // A rectangle of the drawing, in its own units (y down). False when it lacks one of
-// the four values or has an unusable size; such a rectangle is skipped.
-bool read_rect(const TiXmlElement* e, double* x, double* y, double* w, double* h) {
-  return e->QueryDoubleAttribute("x", x) == TIXML_SUCCESS &&
-         e->QueryDoubleAttribute("y", y) == TIXML_SUCCESS &&
-         e->QueryDoubleAttribute("width", w) == TIXML_SUCCESS &&
-         e->QueryDoubleAttribute("height", h) == TIXML_SUCCESS && std::isfinite(*x) &&
-         std::isfinite(*y) && finite_positive(*w) && finite_positive(*h);
+// the four values, has no finite place or a size that is no number, or, unless it is the
+// spawn rectangle, has no finite positive size; such a rectangle is skipped. A spawn
+// rectangle of no size is kept for the rules to refuse, as the last one counts.
+bool read_rect(const TiXmlElement* e, rect_kind kind, double* x, double* y, double* w,
+               double* h) {
+  if (e->QueryDoubleAttribute("x", x) != TIXML_SUCCESS ||
+      e->QueryDoubleAttribute("y", y) != TIXML_SUCCESS ||
+      e->QueryDoubleAttribute("width", w) != TIXML_SUCCESS ||
+      e->QueryDoubleAttribute("height", h) != TIXML_SUCCESS || !std::isfinite(*x) ||
+      !std::isfinite(*y))
+    return false;
+  if (kind == KIND_SPAWN) return !std::isnan(*w) && !std::isnan(*h);
+  return finite_positive(*w) && finite_positive(*h);
 }
 
 rect_kind kind_of(const TiXmlElement* e) {
@@ -184,8 +190,8 @@ void read_rects(const TiXmlElement* root, double H, std::vector<drawn_rect>* out
     for (const TiXmlElement* e = g->FirstChildElement("rect"); e;
          e = e->NextSiblingElement("rect")) {
       drawn_rect d;
-      if (!read_rect(e, &d.x, &d.y, &d.w, &d.h)) continue;
       d.kind = kind_of(e);
+      if (!read_rect(e, d.kind, &d.x, &d.y, &d.w, &d.h)) continue;
       d.player = d.kind == KIND_PLAYER ? player_of(e) : -1;
       d.r = cpbounds(cpv(d.x, H - d.y), cpv(d.x + d.w, H - d.y - d.h)).scale(cpv(scale, scale));
       if (placeable(d.r) || d.kind == KIND_SPAWN) out->push_back(d);
@@ -284,6 +290,9 @@ std::string beyond_drawing(const drawn_rect& b, const level_drawing& d) {
 // Why the spawn rectangle makes no squares the physics can carry, or empty.
 std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
   const double H = d.H;
+  if (!(spawn.w > 0 && spawn.h > 0))
+    return say("the spawn rectangle at x %g, y %g is %g x %g, of no positive size", spawn.x,
+               spawn.y, spawn.w, spawn.h);
   if (!within(spawn, d)) return beyond_drawing(spawn, d);
   if (spawn.w > H + H * level_edge_give)
     return "the spawn rectangle is " + figure(spawn.w, H) + " wide, over the drawing's height, " +

@@ -226,9 +226,12 @@ TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
                      players(rect(100, 100, 30, 30, "") +                  // spawn
                              rect(200, 100, 60, 90, "kind=\"other\"") +   // later spawn: wins
                              "<rect x=\"5\" y=\"5\" width=\"9\"/>\n" +    // no height
-                             rect(300, 300, -4, 4, "") + rect(300, 300, 4, 0, "") +
-                             "<rect x=\"1\" y=\"1\" width=\"inf\" height=\"4\"/>\n" +
                              "<rect x=\"nan\" y=\"1\" width=\"4\" height=\"4\"/>\n" +
+                             // boxes of no size, but no spawn, which would be refused
+                             rect(300, 300, -4, 4, "kind=\"slider\"") +
+                             rect(300, 300, 4, 0, "kind=\"sep\"") +
+                             "<rect kind=\"slider\" x=\"1\" y=\"1\" width=\"inf\" "
+                             "height=\"4\"/>\n" +
                              rect(400, 100, 30, 30, "kind=\"slider\"") +
                              rect(400, 400, 30, 30, "kind=\"sep\"") +
                              // past single precision, the bounds' rounding: no place
@@ -399,7 +402,10 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        svg(root, "<g>" + rect0 + rect1 + rect(300, 100, 20, 20, "kind=\"slider\"") + "</g>"),
        "it has no spawn rectangle (a rectangle of no kind)"},
       {"a spawn of no size", svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 0, 0, "") + "</g>"),
-       "it has no spawn rectangle (a rectangle of no kind)"},
+       "the spawn rectangle at x 390, y 290 is 0 x 0, of no positive size"},
+      {"a last spawn of no height after a good one",
+       svg(root, players(rect(390, 290, 20, -1, "kind=\"spawn\""))),
+       "the spawn rectangle at x 390, y 290 is 20 x -1, of no positive size"},
       {"a spawn beyond single precision",
        svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 1e39, 20, "") + "</g>"),
        "a spawn rectangle at x 390, y 290 of 1e+39 x 20 passes the edge of the drawing's 800 x "
