@@ -265,6 +265,24 @@ std::string figure(double v, double bound) {
   return text;
 }
 
+// A figure beyond a bound and that bound, printed with one count of digits (at least
+// each one's whole part) that shows the figure beyond both the bound and the bound as
+// printed: "799.7 wide, over 799.6", where figure and %g alone give "800, over 800".
+void figures(double v, double bound, std::string* shown, std::string* shown_bound) {
+  auto whole = [](double x) {
+    return fabs(x) >= 1 && fabs(x) < 1e16 ? (int)log10(fabs(x)) + 1 : 1;
+  };
+  char text[32], bound_text[32];
+  for (int digits = 3; digits <= 17; digits++) {
+    snprintf(text, sizeof text, "%.*g", std::max(digits, whole(v)), v);
+    snprintf(bound_text, sizeof bound_text, "%.*g", std::max(digits, whole(bound)), bound);
+    const double a = strtod(text, nullptr), b = strtod(bound_text, nullptr);
+    if (v > bound ? a > bound && a > b : a < bound && a < b) break;
+  }
+  *shown = text;
+  *shown_bound = bound_text;
+}
+
 std::string say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string say(const char* format, ...) {
   char text[256];
@@ -282,9 +300,27 @@ bool within(const drawn_rect& b, const level_drawing& d) {
   return b.x >= -give_w && b.y >= -give_h && b.x + b.w <= d.W + give_w && b.y + b.h <= d.H + give_h;
 }
 
+// With as many digits as show the edge passed: x + width over the drawing's width, say,
+// as printed, though %g would round a box a hundredth beyond it to one inside.
 std::string beyond_drawing(const drawn_rect& b, const level_drawing& d) {
-  return say("a %s at x %g, y %g of %g x %g passes the edge of the drawing's %g x %g",
-             kind_names[b.kind], b.x, b.y, b.w, b.h, d.W, d.H);
+  const double give_w = d.W * level_edge_give, give_h = d.H * level_edge_give;
+  auto shown = [](int digits, double v) {
+    char text[32];
+    snprintf(text, sizeof text, "%.*g", digits, v);
+    return strtod(text, nullptr);
+  };
+  int digits = 6;  // as %g
+  for (; digits < 17; digits++) {
+    const double x = shown(digits, b.x), y = shown(digits, b.y);
+    const double w = shown(digits, b.w), h = shown(digits, b.h);
+    if ((b.x < -give_w && x < 0) || (b.y < -give_h && y < 0) ||
+        (b.x + b.w > d.W + give_w && x + w > shown(digits, d.W)) ||
+        (b.y + b.h > d.H + give_h && y + h > shown(digits, d.H)))
+      break;
+  }
+  return say("a %s at x %.*g, y %.*g of %.*g x %.*g passes the edge of the drawing's %.*g x %.*g",
+             kind_names[b.kind], digits, b.x, digits, b.y, digits, b.w, digits, b.h, digits, d.W,
+             digits, d.H);
 }
 
 // Why the spawn rectangle makes no squares the physics can carry, or empty.
@@ -294,12 +330,16 @@ std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
     return say("the spawn rectangle at x %g, y %g is %g x %g, of no positive size", spawn.x,
                spawn.y, spawn.w, spawn.h);
   if (!within(spawn, d)) return beyond_drawing(spawn, d);
-  if (spawn.w > H + H * level_edge_give)
-    return "the spawn rectangle is " + figure(spawn.w, H) + " wide, over the drawing's height, " +
-           figure(H, 0);
-  if (spawn.w < H * level_min_spawn)
-    return "the spawn rectangle is " + figure(spawn.w, H * level_min_spawn) +
-           " wide, under a millionth of the drawing's height, " + figure(H * level_min_spawn, 0);
+  std::string w, bound;
+  if (spawn.w > H + H * level_edge_give) {
+    figures(spawn.w, H, &w, &bound);
+    return "the spawn rectangle is " + w + " wide, over the drawing's height, " + bound;
+  }
+  if (spawn.w < H * level_min_spawn) {
+    figures(spawn.w, H * level_min_spawn, &w, &bound);
+    return "the spawn rectangle is " + w + " wide, under a millionth of the drawing's height, " +
+           bound;
+  }
   // As the game keeps it: a spawn whose size rounds to nothing makes no squares.
   if (!placeable(spawn.r))
     return say("the spawn rectangle at x %g is so narrow that its width rounds to nothing there",

@@ -444,6 +444,16 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
       {"bullets taller than the arena",
        svg(root, "<g>" + rect0 + rect1 + rect(90, 0, 601, 20, "") + "</g>"),
        "the spawn rectangle is 601 wide, over the drawing's height, 600"},
+      // Figures that round alike to three digits, or add up inside the edge to six.
+      {"bullets a tenth taller than the arena",
+       svg("width=\"800\" height=\"799.6\"",
+           "<g>" + rect0 + rect1 + rect(0, 0, 799.7, 20, "") + "</g>"),
+       "the spawn rectangle is 799.7 wide, over the drawing's height, 799.6"},
+      {"a slider a hundredth beyond the right edge",
+       svg("width=\"12800\" height=\"800\"",
+           "<g>" + rect0 + rect1 + rect(390, 290, 20, 20, "") +
+               rect(12790.25, 100, 9.76, 20, "kind=\"slider\"") + "</g>"),
+       "a slider at x 12790.25, y 100 of 9.76 x 20 passes the edge of the drawing's 12800 x 800"},
       {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players()),
        "the drawing is inf times as wide as high, over 16"},
       {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players()),
