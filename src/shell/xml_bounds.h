@@ -9,7 +9,11 @@
 
 const int xml_max_depth = 32;        // the game's readers need three levels
 const int xml_max_attributes = 256;  // on one element
-const size_t xml_max_bytes = 2 << 20;  // parsed in about half a second at the most
+// The slowest text tried at this size makes the parser look attributes up: 2 MiB of
+// elements of 256 two-letter attributes each take the game's level reader 0.6 s (0.65 s
+// with empty values, so more elements) on an AMD EPYC core, and longer on a busy machine.
+// The parser is the system's library, so the game's build type changes little.
+const size_t xml_max_bytes = 2 << 20;
 
 // Where the scan stopped, and why. The first two take the text; the others refuse it.
 enum xml_stop {
