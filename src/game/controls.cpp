@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -146,9 +147,18 @@ static bool replace_file(const char* name, const std::string& bytes) {
   mode_t mode = saved_mode(name);
   int fd = mkstemp(&tmp[0]);
   if (fd < 0) return false;
+  // Past a file-size limit (ulimit -f) a write raises SIGXFSZ, which ends the game by
+  // default; ignored, the write fails with EFBIG instead, as any failed save.
+  struct sigaction ignore = {}, old;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &old);
   // mkstemp makes the file private.
-  if (fchmod(fd, mode) != 0 || !write_all(fd, bytes) || fsync(fd) != 0)
-    return drop_temporary(tmp, fd);
+  bool written = fchmod(fd, mode) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+  int err = errno;
+  sigaction(SIGXFSZ, &old, nullptr);
+  errno = err;
+  if (!written) return drop_temporary(tmp, fd);
   if (close(fd) != 0 || rename(tmp.c_str(), name) != 0) return drop_temporary(tmp, -1);
   // Once renamed the new file is the save, whatever follows. Syncing the folder makes the
   // rename last through a crash; a folder the player may not read cannot be opened for

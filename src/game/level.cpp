@@ -146,13 +146,19 @@ struct level_drawing {
 };
 
 // A rectangle of the drawing, in its own units (y down). False when it lacks one of
-// the four values or has an unusable size; such a rectangle is skipped.
-bool read_rect(const TiXmlElement* e, double* x, double* y, double* w, double* h) {
-  return e->QueryDoubleAttribute("x", x) == TIXML_SUCCESS &&
-         e->QueryDoubleAttribute("y", y) == TIXML_SUCCESS &&
-         e->QueryDoubleAttribute("width", w) == TIXML_SUCCESS &&
-         e->QueryDoubleAttribute("height", h) == TIXML_SUCCESS && std::isfinite(*x) &&
-         std::isfinite(*y) && finite_positive(*w) && finite_positive(*h);
+// the four values, has no finite place or a size that is no number, or, unless it is the
+// spawn rectangle, has no finite positive size; such a rectangle is skipped. A spawn
+// rectangle of no size is kept for the rules to refuse, as the last one counts.
+bool read_rect(const TiXmlElement* e, rect_kind kind, double* x, double* y, double* w,
+               double* h) {
+  if (e->QueryDoubleAttribute("x", x) != TIXML_SUCCESS ||
+      e->QueryDoubleAttribute("y", y) != TIXML_SUCCESS ||
+      e->QueryDoubleAttribute("width", w) != TIXML_SUCCESS ||
+      e->QueryDoubleAttribute("height", h) != TIXML_SUCCESS || !std::isfinite(*x) ||
+      !std::isfinite(*y))
+    return false;
+  if (kind == KIND_SPAWN) return !std::isnan(*w) && !std::isnan(*h);
+  return finite_positive(*w) && finite_positive(*h);
 }
 
 rect_kind kind_of(const TiXmlElement* e) {
@@ -188,8 +194,8 @@ void read_rects(const TiXmlElement* root, double H, std::vector<drawn_rect>* out
     for (const TiXmlElement* e = g->FirstChildElement("rect"); e;
          e = e->NextSiblingElement("rect")) {
       drawn_rect d;
-      if (!read_rect(e, &d.x, &d.y, &d.w, &d.h)) continue;
       d.kind = kind_of(e);
+      if (!read_rect(e, d.kind, &d.x, &d.y, &d.w, &d.h)) continue;
       d.player = d.kind == KIND_PLAYER ? player_of(e) : -1;
       d.r = cpbounds(cpv(d.x, H - d.y), cpv(d.x + d.w, H - d.y - d.h)).scale(cpv(scale, scale));
       if (placeable(d.r) || d.kind == KIND_SPAWN) out->push_back(d);
@@ -200,11 +206,13 @@ void read_rects(const TiXmlElement* root, double H, std::vector<drawn_rect>* out
 // is absent), when it is no drawing the rules can judge.
 bool read_drawing(const std::string& path, level_drawing* d, std::string* why) {
   TiXmlDocument doc;
-  if (!xml_load_file(&doc, path.c_str(), why)) return false;
-  TiXmlNode* first = doc.FirstChild("svg");
-  const TiXmlElement* root = first ? first->ToElement() : nullptr;
+  std::string stop;
+  if (!xml_load_file(&doc, path.c_str(), why, &stop)) return false;
+  // A comment or CDATA of that text before the root is a node of the same value.
+  const TiXmlElement* root = doc.FirstChildElement("svg");
   if (!root) {
-    *why = "it has no svg root element";
+    // Where the parser stopped short, the root may lie in what it never read.
+    *why = "it has no svg root element" + (stop.empty() ? "" : " before " + stop);
     return false;
   }
   root->QueryDoubleAttribute("width", &d->W);
@@ -252,6 +260,24 @@ std::string figure(double v, double bound) {
   return text;
 }
 
+// A figure beyond a bound and that bound, printed with one count of digits (at least
+// each one's whole part) that shows the figure beyond both the bound and the bound as
+// printed: "799.7 wide, over 799.6", where figure and %g alone give "800, over 800".
+void figures(double v, double bound, std::string* shown, std::string* shown_bound) {
+  auto whole = [](double x) {
+    return fabs(x) >= 1 && fabs(x) < 1e16 ? (int)log10(fabs(x)) + 1 : 1;
+  };
+  char text[32], bound_text[32];
+  for (int digits = 3; digits <= 17; digits++) {
+    snprintf(text, sizeof text, "%.*g", std::max(digits, whole(v)), v);
+    snprintf(bound_text, sizeof bound_text, "%.*g", std::max(digits, whole(bound)), bound);
+    const double a = strtod(text, nullptr), b = strtod(bound_text, nullptr);
+    if (v > bound ? a > bound && a > b : a < bound && a < b) break;
+  }
+  *shown = text;
+  *shown_bound = bound_text;
+}
+
 std::string say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string say(const char* format, ...) {
   char text[256];
@@ -269,21 +295,46 @@ bool within(const drawn_rect& b, const level_drawing& d) {
   return b.x >= -give_w && b.y >= -give_h && b.x + b.w <= d.W + give_w && b.y + b.h <= d.H + give_h;
 }
 
+// With as many digits as show the edge passed: x + width over the drawing's width, say,
+// as printed, though %g would round a box a hundredth beyond it to one inside.
 std::string beyond_drawing(const drawn_rect& b, const level_drawing& d) {
-  return say("a %s at x %g, y %g of %g x %g passes the edge of the drawing's %g x %g",
-             kind_names[b.kind], b.x, b.y, b.w, b.h, d.W, d.H);
+  const double give_w = d.W * level_edge_give, give_h = d.H * level_edge_give;
+  auto shown = [](int digits, double v) {
+    char text[32];
+    snprintf(text, sizeof text, "%.*g", digits, v);
+    return strtod(text, nullptr);
+  };
+  int digits = 6;  // as %g
+  for (; digits < 17; digits++) {
+    const double x = shown(digits, b.x), y = shown(digits, b.y);
+    const double w = shown(digits, b.w), h = shown(digits, b.h);
+    if ((b.x < -give_w && x < 0) || (b.y < -give_h && y < 0) ||
+        (b.x + b.w > d.W + give_w && x + w > shown(digits, d.W)) ||
+        (b.y + b.h > d.H + give_h && y + h > shown(digits, d.H)))
+      break;
+  }
+  return say("a %s at x %.*g, y %.*g of %.*g x %.*g passes the edge of the drawing's %.*g x %.*g",
+             kind_names[b.kind], digits, b.x, digits, b.y, digits, b.w, digits, b.h, digits, d.W,
+             digits, d.H);
 }
 
 // Why the spawn rectangle makes no squares the physics can carry, or empty.
 std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
   const double H = d.H;
+  if (!(spawn.w > 0 && spawn.h > 0))
+    return say("the spawn rectangle at x %g, y %g is %g x %g, of no positive size", spawn.x,
+               spawn.y, spawn.w, spawn.h);
   if (!within(spawn, d)) return beyond_drawing(spawn, d);
-  if (spawn.w > H + H * level_edge_give)
-    return "the spawn rectangle is " + figure(spawn.w, H) + " wide, over the drawing's height, " +
-           figure(H, 0);
-  if (spawn.w < H * level_min_spawn)
-    return "the spawn rectangle is " + figure(spawn.w, H * level_min_spawn) +
-           " wide, under a millionth of the drawing's height, " + figure(H * level_min_spawn, 0);
+  std::string w, bound;
+  if (spawn.w > H + H * level_edge_give) {
+    figures(spawn.w, H, &w, &bound);
+    return "the spawn rectangle is " + w + " wide, over the drawing's height, " + bound;
+  }
+  if (spawn.w < H * level_min_spawn) {
+    figures(spawn.w, H * level_min_spawn, &w, &bound);
+    return "the spawn rectangle is " + w + " wide, under a millionth of the drawing's height, " +
+           bound;
+  }
   // As the game keeps it: a spawn whose size rounds to nothing makes no squares.
   if (!placeable(spawn.r))
     return say("the spawn rectangle at x %g is so narrow that its width rounds to nothing there",

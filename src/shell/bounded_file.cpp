@@ -11,29 +11,24 @@ bool read_regular_file(const char* path, size_t limit, std::string* out) {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (uint64_t)st.st_size > limit) {
-    close(fd);
-    return false;
-  }
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = ENODEV;
+  else if ((uint64_t)st.st_size > limit) err = EFBIG;
   // The size is only a hint (files under /proc give 0, a file can grow): the count of
   // bytes read is what the bound holds to.
   char chunk[65536];
-  bool ok = true;
-  for (;;) {
+  while (err == 0) {
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if ((size_t)n > limit - out->size()) {
-      ok = false;
-      break;
-    }
-    out->append(chunk, (size_t)n);
+    if (n < 0) err = errno;
+    else if (n == 0) break;
+    else if ((size_t)n > limit - out->size()) err = EFBIG;
+    else out->append(chunk, (size_t)n);
   }
   close(fd);
-  if (!ok) out->clear();
-  return ok;
+  if (err == 0) return true;
+  out->clear();
+  errno = err;
+  return false;
 }

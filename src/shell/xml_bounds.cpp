@@ -29,25 +29,32 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 // A UTF-8 lead byte makes the parser take its whole sequence as one character: when that
 // sequence holds an ASCII byte (a "<", a quote, the zero at the end), the parser and this
 // scan would see different markup. Reading UTF-8, the parser also takes a byte-order mark
-// (or U+FFFE, U+FFFF) for white space, which only the first one may be here.
-bool sequences_whole(const char* s, size_t n) {
+// (or U+FFFE, U+FFFF) for white space, which only the first one may be here. The place
+// of the first sequence that is not whole, with why in *why, or n when all are.
+size_t broken_sequence(const char* s, size_t n, xml_stop* why) {
   const unsigned char* u = (const unsigned char*)s;
   for (size_t i = 0; i < n; i++) {
     unsigned char b = u[i];
     if (b < 0xC0) continue;
     if (b == 0xEF && i > 0 && i + 2 < n &&
-        ((u[i + 1] == 0xBB && u[i + 2] == 0xBF) || (u[i + 1] == 0xBF && u[i + 2] >= 0xBE)))
-      return false;
+        ((u[i + 1] == 0xBB && u[i + 2] == 0xBF) || (u[i + 1] == 0xBF && u[i + 2] >= 0xBE))) {
+      *why = XML_INNER_MARK;
+      return i;
+    }
     size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
     for (size_t k = 1; k < len; k++)
-      if (i + k >= n || u[i + k] < 0x80) return false;
+      if (i + k >= n || u[i + k] < 0x80) {
+        *why = XML_CUT_SEQUENCE;
+        return i;
+      }
   }
-  return true;
+  return n;
 }
 
 // Reads the text as the parser does, without its recursion: the open elements are a
 // count and the place of each one's name. Every search looks only at the bytes left, so
-// the work stays linear in the text whatever it holds.
+// the work stays linear in the text whatever it holds. The first refusal noted is the
+// one the scan stopped on: the callers out of it only pass it up.
 struct scanner {
   const char* s;
   size_t n;
@@ -56,8 +63,26 @@ struct scanner {
   int depth = 0;
   size_t open_name[xml_max_depth];
   size_t open_length[xml_max_depth];
+  size_t construct = 0;  // where the construct being read starts
+  bool stopped = false;
+  xml_stop stop = XML_AT_END;
+  size_t stop_at = 0;
 
   scanner(const char* text, size_t size, xml_shape* out) : s(text), n(size), shape(out) {}
+
+  bool refuse(xml_stop why, size_t at) {
+    if (!stopped) {
+      stopped = true;
+      stop = why;
+      stop_at = at;
+    }
+    return false;
+  }
+  // A tag or declaration that went wrong: cut short by the end, or malformed where the
+  // scan is.
+  bool refuse_tag(xml_stop malformed) {
+    return i >= n ? refuse(XML_OPEN_TAG, construct) : refuse(malformed, i);
+  }
 
   size_t left() const { return n - i; }
   bool at(const char* word) const {
@@ -97,14 +122,14 @@ struct scanner {
   }
   // At "&": the parser skips a "&#" reference to the next ";", whatever lies between.
   bool reference() {
-    i++;
+    size_t amp = i++;
     if (i >= n || s[i] != '#') return true;
     i++;
     bool hex = i < n && s[i] == 'x';
     if (hex) i++;
     size_t digits = i;
     while (i < n && (hex ? hex_digit(s[i]) : (s[i] >= '0' && s[i] <= '9'))) i++;
-    if (i == digits || i >= n || s[i] != ';') return false;
+    if (i == digits || i >= n || s[i] != ';') return refuse(XML_BAD_REFERENCE, amp);
     i++;
     return true;
   }
@@ -116,7 +141,7 @@ struct scanner {
       } else {
         i++;
       }
-    return i < n;
+    return i < n || refuse(XML_OPEN_ELEMENT, open_name[depth - 1] - 1);
   }
   // name = value, as the parser reads an attribute; at its name.
   bool attribute() {
@@ -157,16 +182,16 @@ struct scanner {
       }
       skip_space();
       if (at_nocase("version") || at_nocase("encoding") || at_nocase("standalone")) {
-        if (!attribute()) return false;
+        if (!attribute()) return refuse_tag(XML_BAD_DECLARATION);
       } else {
         while (i < n && s[i] != '>' && !is_space(s[i])) i++;
       }
     }
-    return false;
+    return refuse(XML_OPEN_TAG, construct);
   }
   // At "<" and a name start.
   bool start_tag() {
-    if (depth == xml_max_depth) return false;
+    if (depth == xml_max_depth) return refuse(XML_TOO_DEEP, i);
     i++;
     size_t start = i;
     name();
@@ -174,10 +199,11 @@ struct scanner {
     int attributes = 0;
     for (;;) {
       skip_space();
-      if (i >= n) return false;
+      if (i >= n) return refuse(XML_OPEN_TAG, construct);
       if (s[i] == '/' || s[i] == '>') {
         bool empty = s[i] == '/';
-        if (empty && (left() < 2 || s[i + 1] != '>')) return false;
+        if (empty && left() < 2) return refuse(XML_OPEN_TAG, construct);
+        if (empty && s[i + 1] != '>') return refuse(XML_BAD_TAG, i);
         i += empty ? 2 : 1;
         if (shape) {
           shape->elements++;
@@ -191,18 +217,24 @@ struct scanner {
         }
         return true;
       }
-      if (++attributes > xml_max_attributes || !attribute()) return false;
+      if (++attributes > xml_max_attributes) return refuse(XML_TOO_WIDE, i);
+      if (!attribute()) return refuse_tag(XML_BAD_TAG);
     }
   }
   // At "</" inside an element: the parser takes only that element's own name, then
   // space and ">".
   bool end_tag() {
-    size_t length = open_length[depth - 1];
+    const size_t start = open_name[depth - 1], length = open_length[depth - 1];
     i += 2;
-    if (left() < length || memcmp(s + i, s + open_name[depth - 1], length) != 0) return false;
+    if (left() < length) {
+      if (memcmp(s + i, s + start, left()) == 0) return refuse(XML_OPEN_TAG, construct);
+      return refuse(XML_BAD_END_TAG, construct);
+    }
+    if (memcmp(s + i, s + start, length) != 0) return refuse(XML_BAD_END_TAG, construct);
     i += length;
     skip_space();
-    if (i >= n || s[i] != '>') return false;
+    if (i >= n) return refuse(XML_OPEN_TAG, construct);
+    if (s[i] != '>') return refuse(XML_BAD_END_TAG, construct);
     i++;
     depth--;
     return true;
@@ -214,10 +246,20 @@ struct scanner {
     if (at("\xEF\xBB\xBF")) i += 3;  // the parser skips a leading byte-order mark
     for (;;) {
       skip_space();
-      if (i >= n) return depth == 0;  // an element left open fails the parse
+      construct = i;
+      if (i >= n) {  // an element left open fails the parse
+        if (depth > 0) return refuse(XML_OPEN_ELEMENT, open_name[depth - 1] - 1);
+        stop = XML_AT_END;
+        stop_at = i;
+        return true;
+      }
       bool ok;
       if (s[i] != '<') {
-        if (depth == 0) return true;  // the parser reads no further than such text
+        if (depth == 0) {  // the parser reads no further than such text
+          stop = XML_AT_TEXT;
+          stop_at = i;
+          return true;
+        }
         ok = text();
       } else if (depth > 0 && at("</")) {
         ok = end_tag();
@@ -225,15 +267,15 @@ struct scanner {
         ok = declaration();
       } else if (at("<!--")) {
         i += 4;  // "<!-->" and "<!--->" close nothing
-        ok = skip_past("-->");
+        ok = skip_past("-->") || refuse(XML_OPEN_COMMENT, construct);
       } else if (at("<![CDATA[")) {
         i += 9;
-        ok = skip_past("]]>");
+        ok = skip_past("]]>") || refuse(XML_OPEN_CDATA, construct);
       } else if (left() > 1 && name_start(s[i + 1])) {
         ok = start_tag();
       } else {
         i++;
-        ok = skip_past(">");
+        ok = skip_past(">") || refuse(XML_OPEN_MARKUP, construct);
       }
       if (!ok) return false;
     }
@@ -244,7 +286,35 @@ struct scanner {
 
 bool xml_within_bounds(const char* text, xml_shape* shape) {
   size_t n = strlen(text);
-  if (!sequences_whole(text, n)) return false;
+  xml_stop why = XML_AT_END;
+  size_t broken = broken_sequence(text, n, &why);
+  if (broken < n) {
+    if (shape) {
+      shape->stop = why;
+      shape->at = broken;
+    }
+    return false;
+  }
   scanner scan(text, n, shape);
-  return scan.document();
+  bool within = scan.document();
+  if (shape) {
+    shape->stop = scan.stop;
+    shape->at = scan.stop_at;
+    if (scan.stop == XML_BAD_END_TAG) shape->open_element = scan.open_name[scan.depth - 1] - 1;
+  }
+  return within;
+}
+
+void xml_line_column(const char* text, size_t at, int* line, int* column) {
+  *line = 1;
+  *column = 1;
+  for (size_t k = 0; k < at; k++) {
+    unsigned char b = (unsigned char)text[k];
+    if (b == '\n') {
+      ++*line;
+      *column = 1;
+    } else if ((b & 0xC0) != 0x80) {
+      ++*column;
+    }
+  }
 }

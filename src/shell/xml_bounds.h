@@ -9,7 +9,31 @@
 
 const int xml_max_depth = 32;        // the game's readers need three levels
 const int xml_max_attributes = 256;  // on one element
-const size_t xml_max_bytes = 2 << 20;  // parsed in about half a second at the most
+// The slowest text tried at this size makes the parser look attributes up: 2 MiB of
+// elements of 256 two-letter attributes each take the game's level reader 0.6 s (0.65 s
+// with empty values, so more elements) on an AMD EPYC core, and longer on a busy machine.
+// The parser is the system's library, so the game's build type changes little.
+const size_t xml_max_bytes = 2 << 20;
+
+// Where the scan stopped, and why. The first two take the text; the others refuse it.
+enum xml_stop {
+  XML_AT_END,         // it read the whole text
+  XML_AT_TEXT,        // at text outside every element, where the parser stops too
+  XML_TOO_DEEP,       // at the start tag one deeper than xml_max_depth
+  XML_TOO_WIDE,       // at the attribute one more than xml_max_attributes
+  XML_CUT_SEQUENCE,   // at a UTF-8 lead byte whose sequence an ASCII byte or the end cuts
+  XML_INNER_MARK,     // at U+FEFF, U+FFFE or U+FFFF past the start (white space to the parser)
+  XML_BAD_REFERENCE,  // at the "&" of a numeric reference that is not digits up to ";"
+  XML_BAD_TAG,        // inside a malformed start tag, where it went wrong
+  XML_BAD_DECLARATION,  // inside a malformed "<?xml" declaration, where it went wrong
+  XML_BAD_END_TAG,    // at an end tag that does not close the element open there
+  // The end of the text cuts short the construct that starts at the place given.
+  XML_OPEN_COMMENT,
+  XML_OPEN_CDATA,
+  XML_OPEN_MARKUP,    // "<!" and other markup read up to ">"
+  XML_OPEN_TAG,       // a start tag, an end tag or a declaration
+  XML_OPEN_ELEMENT,   // the innermost element left open
+};
 
 // What the scan read. When the parser reads the same text without an error, its tree
 // holds as many elements and attributes, nested as deep.
@@ -17,6 +41,9 @@ struct xml_shape {
   int deepest = 0;
   long elements = 0;
   long attributes = 0;
+  xml_stop stop = XML_AT_END;
+  size_t at = 0;  // the byte where it stopped, as said of each xml_stop
+  size_t open_element = 0;  // of XML_BAD_END_TAG: the start tag of the element open there
 };
 
 // True when text (up to its first zero) nests no element deeper than xml_max_depth and
@@ -28,7 +55,13 @@ struct xml_shape {
 // sequence holds an ASCII byte or the end (the parser steps over that many bytes), a
 // numeric character reference that is not digits up to ";" (the parser skips to the
 // next ";"), a construct the end of the text cuts short, and a malformed tag,
-// declaration or end tag. When shape is given, it is filled in as far as the scan read.
+// declaration or end tag. When shape is given, it is filled in as far as the scan read,
+// with where it stopped and why.
 bool xml_within_bounds(const char* text, xml_shape* shape = nullptr);
+
+// The line and column of byte at of text (at most its length, zeros and all), both from 1,
+// as an editor shows them: a line ends at "\n", and a column counts characters (UTF-8
+// sequences) from its start.
+void xml_line_column(const char* text, size_t at, int* line, int* column);
 
 #endif

@@ -12,8 +12,14 @@ class TiXmlDocument;
 // (line ends made LF, the encoding guessed). False when the file cannot be read, is not
 // a regular file, is larger than xml_max_bytes, lies beyond the bounds of the pre-scan
 // (shell/xml_bounds.h), or does not parse; a failed parse can leave part of the tree
-// behind. Then *why, when given, says which in a phrase for a person ("it does not parse
-// ..."), and is empty when the file is absent: not there, or not a regular file.
-bool xml_load_file(TiXmlDocument* doc, const char* path, std::string* why = nullptr);
+// behind. Then *why, when given, says which in one phrase for a person ("it does not
+// parse ..."), with the line and column where the reading stopped, and is empty when the
+// file is absent: not there, or not a regular file. The phrase holds only the reader's
+// words and figures, never the file's text.
+// The parser stops short of the end, without an error, at text outside every element and
+// at a zero byte: when stop is given, *stop then says where ("the parser stops at ..."),
+// and is empty when it read the whole file.
+bool xml_load_file(TiXmlDocument* doc, const char* path, std::string* why = nullptr,
+                   std::string* stop = nullptr);
 
 #endif

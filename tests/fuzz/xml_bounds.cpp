@@ -5,7 +5,8 @@
 // An input with two zero bytes is grown first (a zero ends the text for both, so it has
 // no other use here): head, zero, c, body, zero, tail becomes head, the body 2^(c % 18)
 // times (up to 131072, within the size the game reads), and tail, so that a short input
-// nests as deep as the parser's stack goes.
+// nests as deep as the parser's stack goes. Where the scan says it stopped must fit its
+// answer: a refusal refuses, and every place lies within the text.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -89,7 +90,17 @@ tree_shape measure(const TiXmlDocument& doc) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = grown((const char*)data, size);
   xml_shape scan;
-  if (!xml_within_bounds(text.c_str(), &scan)) return 0;
+  const bool within = xml_within_bounds(text.c_str(), &scan);
+  const size_t length = strlen(text.c_str());
+  if (within != (scan.stop == XML_AT_END || scan.stop == XML_AT_TEXT) || scan.at > length ||
+      (scan.stop == XML_AT_END && scan.at != length) ||
+      (scan.stop == XML_AT_TEXT && (scan.at == length || text[scan.at] == '<')) ||
+      (scan.stop == XML_BAD_END_TAG && scan.open_element >= scan.at)) {
+    fprintf(stderr, "the scan took the text: %d, and stopped on rule %d at byte %zu of %zu\n",
+            within, (int)scan.stop, scan.at, length);
+    abort();
+  }
+  if (!within) return 0;
   // As the file reader hands it over: zeros after the text, where a cut sequence stops.
   text.append(4, '\0');
   TiXmlDocument doc;

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
@@ -469,6 +470,51 @@ TEST_F(ControlsFile, FailedSaveIsReportedAndKeepsWhatWasThere) {
     remove(controls_file_name);
   }
   signal(SIGXFSZ, SIG_DFL);
+}
+
+// Under a file-size limit the write raises SIGXFSZ, which ends a process by default: the
+// save runs in a child that keeps that default, and must live on to fail as any failed
+// save does, keeping the old 316 bytes and leaving no temporary behind.
+TEST_F(ControlsFile, SaveOverTheFileSizeLimitFailsWithoutTheSignalKillingTheGame) {
+  push_controls(0);
+  push_controls(1);
+  ASSERT_TRUE(save_controls());
+  const bytes before = read_file(controls_file_name);
+  ASSERT_EQ(before.size(), 316u);
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(err[1], 2);
+    close(err[0]);
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit small;
+    if (getrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
+    small.rlim_cur = 200;  // a short write, then one that fails
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
+    defaults[0].bindings[0].key = 'k';
+    push_controls(0);
+    bool saved = save_controls();
+    struct sigaction after;
+    sigaction(SIGXFSZ, nullptr, &after);
+    _exit(saved ? 11 : after.sa_handler != SIG_DFL ? 12 : 0);
+  }
+  close(err[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = read(err[0], chunk, sizeof chunk)) > 0;) said.append(chunk, (size_t)n);
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit set, 11: saved, 12: the signal's "
+                                       "disposition not given back";
+  EXPECT_EQ(said, std::string("Couldn't save controls.obj: ") + strerror(EFBIG) + "\n");
+  EXPECT_EQ(read_file(controls_file_name), before);
+  EXPECT_EQ(entries("."), std::vector<std::string>{controls_file_name});
 }
 
 TEST(ControlHandler, StartsWithDeviceAndBlankBindings) {

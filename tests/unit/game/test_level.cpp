@@ -4,6 +4,7 @@
 #include <string.h>
 #include <tinyxml.h>
 
+#include "shell/xml_bounds.h"
 #include "unit/fuzz_regressions.h"
 #include "world_support.h"
 
@@ -225,9 +226,12 @@ TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
                      players(rect(100, 100, 30, 30, "") +                  // spawn
                              rect(200, 100, 60, 90, "kind=\"other\"") +   // later spawn: wins
                              "<rect x=\"5\" y=\"5\" width=\"9\"/>\n" +    // no height
-                             rect(300, 300, -4, 4, "") + rect(300, 300, 4, 0, "") +
-                             "<rect x=\"1\" y=\"1\" width=\"inf\" height=\"4\"/>\n" +
                              "<rect x=\"nan\" y=\"1\" width=\"4\" height=\"4\"/>\n" +
+                             // boxes of no size, but no spawn, which would be refused
+                             rect(300, 300, -4, 4, "kind=\"slider\"") +
+                             rect(300, 300, 4, 0, "kind=\"sep\"") +
+                             "<rect kind=\"slider\" x=\"1\" y=\"1\" width=\"inf\" "
+                             "height=\"4\"/>\n" +
                              rect(400, 100, 30, 30, "kind=\"slider\"") +
                              rect(400, 400, 30, 30, "kind=\"sep\"") +
                              // past single precision, the bounds' rounding: no place
@@ -297,6 +301,11 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
   const std::string rect1 = rect(730, 250, 20, 100, "kind=\"player\" player=\"1\"");
   const std::string spawn = rect(390, 290, 20, 20, "");
   const std::string root = "width=\"800\" height=\"600\" p_match_length=\"99\"";
+  const std::string head = "<?xml version=\"1.0\"?>\n<svg " + root + ">\n";
+  const std::string zero(1, '\0');
+  std::string deep, attributes;
+  for (int i = 0; i < xml_max_depth; i++) deep += "<g>";  // inside the root: one too deep
+  for (int i = 0; i < xml_max_attributes - 2; i++) attributes += " a" + std::to_string(i) + "=\"\"";
   auto copies = [](int n, const std::string& r) {
     std::string out;
     for (int i = 0; i < n; i++) out += r;
@@ -307,12 +316,49 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
     std::string text;
     const char* why;
   } cases[] = {
+      // The markup, each refused for one cause, named with where the reading stopped.
       {"not xml", "<<< not a level",
-       "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
-       "one way only"},
-      {"an element left open", svg(root, "<g>"),
-       "its markup nests over 32 deep, gives an element over 256 attributes, or cannot be read "
-       "one way only"},
+       "markup from line 1, column 1 is still open at the end of the file"},
+      {"an element left open", head + "<g>\n",
+       "an element from line 3, column 1 is still open at the end of the file"},
+      {"an end tag of another element", svg(root, "<g>\n"),
+       "its end tag at line 4, column 1 does not close the element open there, from line 3, "
+       "column 1"},
+      {"a comment the end cuts short", head + "<g>" + rect0 + "<!-- a note",
+       "a comment from line 4, column 1 is still open at the end of the file"},
+      {"too deep", svg(root, deep), "its markup nests 33 deep, over 32 (line 3, column 94)"},
+      {"too many attributes", svg(root + attributes, ""),
+       "its markup gives an element 257 attributes, over 256 (line 2, column 1965)"},
+      {"UTF-16", std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14),
+       "it is written in UTF-16, which the game does not read"},
+      {"a byte-order mark inside", svg(root, "<g>\xEF\xBB\xBF</g>"),
+       "it holds U+FEFF (a byte-order mark) past its start, which the parser reads as white space "
+       "(line 3, column 4)"},
+      {"a reference of no digits", svg(root, "<g>&#;</g>"),
+       "it holds a numeric character reference that is not digits up to \";\" (line 3, column 4)"},
+      {"a declaration's version without a value", "<?xml version?>\n" + svg(root, players()),
+       "its XML declaration is malformed (line 1, column 14)"},
+      {"a zero byte", svg(root, "<g>" + zero + "</g>"),
+       "it holds a zero byte at line 3, column 4, inside an element from line 3, column 1"},
+      {"a tag cut by a zero byte", svg(root, "<g a=\"1\"" + zero + "/>"),
+       "it holds a zero byte at line 3, column 9, inside a tag from line 3, column 1"},
+      // What is not markup where the parser looks for it: never said to be empty.
+      {"an empty file", "", "it is empty"},
+      {"blanks", " \n\t\n", "it holds only white space, no markup"},
+      {"binary starting with a zero", zero + "\x01\x02<svg/>",
+       "it does not start with markup: its first byte after any white space is 0x00 (line 1, "
+       "column 1)"},
+      {"text before the root", "\n  level: " + svg(root, players()),
+       "it does not start with markup: its first byte after any white space is 0x6C (line 2, "
+       "column 3)"},
+      {"a zero byte before the root", "<!-- a note -->" + zero + svg(root, players()),
+       "it has no svg root element before the parser stops at a zero byte (line 1, column 16)"},
+      // The parser reads a DOCTYPE up to its first ">": the rest of it is text outside the
+      // root, where it stops.
+      {"a DOCTYPE with declarations inside",
+       "<!DOCTYPE svg [ <!ENTITY e \"x\"> ]>\n" + svg(root, players()),
+       "it has no svg root element before the parser stops at text outside every element (line 1, "
+       "column 33)"},
       {"an attribute given twice", svg(root + " width=\"9\"", ""),
        "it does not parse: Error parsing Element. (line 2, column 51)"},
       {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>",
@@ -356,7 +402,10 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        svg(root, "<g>" + rect0 + rect1 + rect(300, 100, 20, 20, "kind=\"slider\"") + "</g>"),
        "it has no spawn rectangle (a rectangle of no kind)"},
       {"a spawn of no size", svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 0, 0, "") + "</g>"),
-       "it has no spawn rectangle (a rectangle of no kind)"},
+       "the spawn rectangle at x 390, y 290 is 0 x 0, of no positive size"},
+      {"a last spawn of no height after a good one",
+       svg(root, players(rect(390, 290, 20, -1, "kind=\"spawn\""))),
+       "the spawn rectangle at x 390, y 290 is 20 x -1, of no positive size"},
       {"a spawn beyond single precision",
        svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 1e39, 20, "") + "</g>"),
        "a spawn rectangle at x 390, y 290 of 1e+39 x 20 passes the edge of the drawing's 800 x "
@@ -395,6 +444,16 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
       {"bullets taller than the arena",
        svg(root, "<g>" + rect0 + rect1 + rect(90, 0, 601, 20, "") + "</g>"),
        "the spawn rectangle is 601 wide, over the drawing's height, 600"},
+      // Figures that round alike to three digits, or add up inside the edge to six.
+      {"bullets a tenth taller than the arena",
+       svg("width=\"800\" height=\"799.6\"",
+           "<g>" + rect0 + rect1 + rect(0, 0, 799.7, 20, "") + "</g>"),
+       "the spawn rectangle is 799.7 wide, over the drawing's height, 799.6"},
+      {"a slider a hundredth beyond the right edge",
+       svg("width=\"12800\" height=\"800\"",
+           "<g>" + rect0 + rect1 + rect(390, 290, 20, 20, "") +
+               rect(12790.25, 100, 9.76, 20, "kind=\"slider\"") + "</g>"),
+       "a slider at x 12790.25, y 100 of 9.76 x 20 passes the edge of the drawing's 12800 x 800"},
       {"a drawing too wide for the arena", svg("width=\"1e300\" height=\"1e-300\"", players()),
        "the drawing is inf times as wide as high, over 16"},
       {"a drawing too narrow for the arena", svg("width=\"1e-300\" height=\"600\"", players()),
@@ -428,6 +487,19 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
     EXPECT_EQ(match_length, params.length);
     EXPECT_EQ(shapes_of(s, CT_PLAYER).size(), 0u);
     EXPECT_TRUE(s->lives.empty());
+  }
+}
+
+// The root is the first element named svg: a comment or CDATA of that text before it is
+// a node of the same value, and no root.
+TEST_F(Level, TheRootIsTheFirstSvgElementBehindNodesOfThatText) {
+  for (const char* before : {"<!--svg-->", "<![CDATA[svg]]>", "<!--svg-->\n<![CDATA[svg]]>\n"}) {
+    SCOPED_TRACE(before);
+    std::string text = arena("", "p_match_length=\"61\"");
+    text.insert(text.find("<svg"), before);
+    free_worlds();
+    ASSERT_NE(load(text), nullptr);
+    EXPECT_EQ(match_length, 61);
   }
 }
 

@@ -2,6 +2,7 @@
 // never an open that waits.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -40,6 +41,7 @@ TEST_F(BoundedFile, ReadsARegularFileWithinItsBound) {
   EXPECT_TRUE(read_regular_file(path("file").c_str(), 10, &got));
   EXPECT_EQ(got, "0123456789");
   EXPECT_FALSE(read_regular_file(path("file").c_str(), 9, &got));
+  EXPECT_EQ(errno, EFBIG);
   EXPECT_EQ(got, "");
   EXPECT_FALSE(read_regular_file(path("missing").c_str(), 10, &got));
 }
@@ -53,8 +55,22 @@ TEST_F(BoundedFile, OtherKindsOfFileCountAsAbsent) {
   for (const char* name : {"fifo", "zero", "folder"}) {
     std::string got;
     EXPECT_FALSE(read_regular_file(path(name).c_str(), 1 << 20, &got)) << name;
+    EXPECT_EQ(errno, ENODEV) << name;
     EXPECT_EQ(got, "") << name;
   }
+}
+
+// Files under /proc give a size of 0: the bound holds to the bytes read.
+TEST_F(BoundedFile, AFileUnderProcIsReadWholeThoughItStatsAsEmpty) {
+  struct stat st;
+  ASSERT_EQ(stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  std::string got;
+  EXPECT_TRUE(read_regular_file("/proc/self/status", 1 << 20, &got));
+  EXPECT_EQ(got.compare(0, 5, "Name:"), 0) << got;
+  EXPECT_FALSE(read_regular_file("/proc/self/status", 8, &got));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_EQ(got, "");
 }
 
 }  // namespace

@@ -286,6 +286,62 @@ TEST(XmlBounds, WhatPassesTheScanParsesWithinTheBounds) {
   }
 }
 
+// The scan names the rule it stopped on and the byte where it stopped: the construct it
+// refused, or the start of the one that the end cuts short.
+TEST(XmlBounds, RefusalsSayWhichRuleAndWhere) {
+  const struct {
+    std::string text;
+    xml_stop stop;
+    size_t at;
+  } cases[] = {
+      {"<a>" + opened(xml_max_depth), XML_TOO_DEEP, 3 + 3 * (xml_max_depth - 1)},
+      {with_attributes(xml_max_attributes + 1), XML_TOO_WIDE,
+       with_attributes(xml_max_attributes + 1).find(" a256=") + 1},
+      {"<a>\xE2\x82</a>", XML_CUT_SEQUENCE, 3},
+      {"<a>\xEF\xBF\xBE</a>", XML_INNER_MARK, 3},
+      {"<a b='&#x;'/>", XML_BAD_REFERENCE, 6},
+      {"<a b=\"1\" / >", XML_BAD_TAG, 9},
+      {"<a b=c\"d\"/>", XML_BAD_TAG, 6},
+      {"<?xml version?><a/>", XML_BAD_DECLARATION, 13},
+      {"<a><b></a>", XML_BAD_END_TAG, 6},
+      {"<a>\n<!-- ", XML_OPEN_COMMENT, 4},
+      {"<a><![CDATA[ ]]", XML_OPEN_CDATA, 3},
+      {"<a><!x", XML_OPEN_MARKUP, 3},
+      {"<a><b c='1", XML_OPEN_TAG, 3},
+      {"<a><b></b", XML_OPEN_TAG, 6},
+      {"<a>\n <b>text", XML_OPEN_ELEMENT, 5},
+      // What the scan takes: read to the end, or up to text outside every element.
+      {"<a/>\n", XML_AT_END, 5},
+      {"<a/> text <b/>", XML_AT_TEXT, 5},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    xml_shape shape;
+    EXPECT_EQ(xml_within_bounds(c.text.c_str(), &shape), c.stop <= XML_AT_TEXT);
+    EXPECT_EQ(shape.stop, c.stop);
+    EXPECT_EQ(shape.at, c.at);
+  }
+  xml_shape shape;
+  xml_within_bounds("<a>\n  <b>\n\xC3\xA9\xC3\xA9</c>", &shape);
+  EXPECT_EQ(shape.open_element, 6u);
+  int line, column;
+  xml_line_column("<a>\n  <b>\n\xC3\xA9\xC3\xA9</c>", shape.at, &line, &column);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(column, 3) << "a column counts characters, not bytes";
+}
+
+// A file under /proc says it has no size, yet its text is read; text that is not markup
+// where the parser looks for it is named, byte and place.
+TEST_F(XmlFile, AFileUnderProcIsReadForWhatItHolds) {
+  unlink(path.c_str());
+  ASSERT_EQ(symlink("/proc/self/status", path.c_str()), 0);
+  TiXmlDocument doc;
+  std::string why;
+  EXPECT_FALSE(xml_load_file(&doc, path.c_str(), &why));
+  EXPECT_EQ(why, "it does not start with markup: its first byte after any white space is 0x4E "
+                 "(line 1, column 1)") << "its first line is \"Name: ...\"";
+}
+
 // The size bound counts the bytes of the file.
 TEST_F(XmlFile, FilesAboveTheSizeBoundAreRefused) {
   std::string within = "<a>" + std::string(xml_max_bytes - 7, ' ') + "</a>";
