@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <limits.h>
 #include <math.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <tinyxml.h>
@@ -19,6 +18,7 @@
 #include "game/program.h"
 #include "game/world.h"
 #include "shell/resource.h"
+#include "shell/say.h"
 #include "shell/shell.h"
 #include "shell/xmlfile.h"
 #include "text/bombbox.h"
@@ -276,16 +276,6 @@ void figures(double v, double bound, std::string* shown, std::string* shown_boun
   }
   *shown = text;
   *shown_bound = bound_text;
-}
-
-std::string say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string say(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
 }
 
 // Sums such as x + w are rounded, so a box written flush with an edge may come out a few

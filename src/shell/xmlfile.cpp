@@ -1,7 +1,6 @@
 #include "shell/xmlfile.h"
 
 #include <errno.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <tinyxml.h>
 
 #include "shell/bounded_file.h"
+#include "shell/say.h"
 #include "shell/xml_bounds.h"
 
 namespace {
@@ -27,16 +27,6 @@ std::string unread(const char* path) {
   else if (err == EFBIG)  // a file that grew, or one under /proc, of no size to stat
     snprintf(text, sizeof text, "it holds more than %zu bytes", xml_max_bytes);
   else snprintf(text, sizeof text, "it cannot be read: %s", strerror(err));
-  return text;
-}
-
-std::string say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string say(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
   return text;
 }
 
