@@ -246,12 +246,16 @@ double level_cover(const std::vector<cpRect>& boxes, const cpRect& drawing) {
   return cover;
 }
 
+// The digits of v's whole part, or 1 where %g would write it with an exponent anyway.
+int whole_digits(double v) {
+  return fabs(v) >= 1 && fabs(v) < 1e16 ? (int)log10(fabs(v)) + 1 : 1;
+}
+
 // A figure beyond a bound, with as many digits as show that it is beyond, and at least
 // its whole part's.
 std::string figure(double v, double bound) {
   char text[32];
-  const int whole = fabs(v) >= 1 && fabs(v) < 1e16 ? (int)log10(fabs(v)) + 1 : 1;
-  for (int digits = std::max(3, whole); digits < 17; digits++) {
+  for (int digits = std::max(3, whole_digits(v)); digits < 17; digits++) {
     snprintf(text, sizeof text, "%.*g", digits, v);
     double shown = strtod(text, nullptr);
     if (v > bound ? shown > bound : shown < bound) return text;
@@ -264,13 +268,11 @@ std::string figure(double v, double bound) {
 // each one's whole part) that shows the figure beyond both the bound and the bound as
 // printed: "799.7 wide, over 799.6", where figure and %g alone give "800, over 800".
 void figures(double v, double bound, std::string* shown, std::string* shown_bound) {
-  auto whole = [](double x) {
-    return fabs(x) >= 1 && fabs(x) < 1e16 ? (int)log10(fabs(x)) + 1 : 1;
-  };
   char text[32], bound_text[32];
   for (int digits = 3; digits <= 17; digits++) {
-    snprintf(text, sizeof text, "%.*g", std::max(digits, whole(v)), v);
-    snprintf(bound_text, sizeof bound_text, "%.*g", std::max(digits, whole(bound)), bound);
+    snprintf(text, sizeof text, "%.*g", std::max(digits, whole_digits(v)), v);
+    snprintf(bound_text, sizeof bound_text, "%.*g", std::max(digits, whole_digits(bound)),
+             bound);
     const double a = strtod(text, nullptr), b = strtod(bound_text, nullptr);
     if (v > bound ? a > bound && a > b : a < bound && a < b) break;
   }
