@@ -79,7 +79,7 @@ void vell_automaton::shoot() {
     const bool piled = spawn_piled(w, s);
     if (w->bullets >= w->max_bullets)
       match_skips.cap++;
-    else if (w->contacts > world_max_contacts)
+    else if (w->square_contacts > world_max_contacts)
       match_skips.contacts++;
     else if (piled)
       match_skips.pile++;

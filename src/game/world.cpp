@@ -64,6 +64,8 @@ cpBody* appendLevel(double gravity_y) {
   w.jam_removals = 0;
   w.contacts = 0;
   w.most_contacts = 0;
+  w.square_contacts = 0;
+  w.most_square_contacts = 0;
   w.sep_meets = 0;
   cp53SpaceSetUserData(w.space, (void*)(intptr_t)w.index);  // spaces may move in memory
   spaces.push_back(w);
@@ -480,7 +482,7 @@ static void remove_queued_bullets(spaceinfo* s) {
 namespace {
 struct jam {
   std::vector<block_info*> bullets;  // each bullet of a counted pair, once
-  long pairs;                        // pairs in contact with no queued bullet in them
+  long pairs;                        // pairs in contact that hold a live bullet
   // Most contacts first (negated), then the order the step solved them: sort allocates
   // nothing, where a stable sort would at every step of a jam.
   std::vector<std::pair<int, size_t>> order;
@@ -490,32 +492,46 @@ bool doomed(const block_info* b) {
   return b && b->doomed;
 }
 
+// A pair with a queued bullet in it goes with that bullet; one without a bullet is the
+// level's own.
+bool holds_square(const block_info* x, const block_info* y) {
+  return (x || y) && !doomed(x) && !doomed(y);
+}
+
+void count_square_pair(cpShape* a, cpShape* b, void* data) {
+  *(int*)data += holds_square(bullet_of(a), bullet_of(b));
+}
+
 void zero_contacts(cpShape* a, cpShape* b, void*) {
   for (block_info* e : {bullet_of(a), bullet_of(b)})
     if (e) e->contacts = 0;
 }
 
-// A pair with a queued bullet in it goes with that bullet.
 void count_contacts(cpShape* a, cpShape* b, void* data) {
   jam* j = (jam*)data;
   block_info *x = bullet_of(a), *y = bullet_of(b);
-  if (doomed(x) || doomed(y)) return;
+  if (!holds_square(x, y)) return;
   j->pairs++;
   for (block_info* e : {x, y})
     if (e && e->contacts++ == 0) j->bullets.push_back(e);
 }
 }  // namespace
 
+int world_square_contacts(const spaceinfo* s) {
+  int pairs = 0;
+  cp53SpaceEachContact(s->space, count_square_pair, &pairs);
+  return pairs;
+}
+
 void world_break_jam(spaceinfo* s) {
-  if (cp53SpaceContactCount(s->space) <= world_max_jam_pairs) return;  // as in ordinary play
+  if (s->square_contacts <= world_max_jam_pairs) return;  // as in ordinary play
   static jam j;  // kept: a jam at the bound may need it at every step
   for (;;) {
     j.bullets.clear();
     j.pairs = 0;
     cp53SpaceEachContact(s->space, zero_contacts, nullptr);
     cp53SpaceEachContact(s->space, count_contacts, &j);
-    // The boxes' own pairs are the level's, bounded by its rules.
-    if (j.pairs <= world_max_jam_pairs || j.bullets.empty()) return;
+    if (j.pairs <= world_max_jam_pairs) return;
     j.order.clear();
     for (size_t i = 0; i < j.bullets.size(); i++) j.order.push_back({-j.bullets[i]->contacts, i});
     std::sort(j.order.begin(), j.order.end());
@@ -536,6 +552,9 @@ void world_substep(spaceinfo* s) {
   cp53SpaceStep(s->space, physics_dt);
   s->contacts = cp53SpaceContactCount(s->space);
   s->most_contacts = std::max(s->most_contacts, s->contacts);
+  // Most steps solve a few dozen pairs, none of which need a second look.
+  s->square_contacts = s->contacts ? world_square_contacts(s) : 0;
+  s->most_square_contacts = std::max(s->most_square_contacts, s->square_contacts);
   world_break_jam(s);
   remove_queued_bullets(s);
 }

@@ -93,6 +93,10 @@ struct spaceinfo {
   long jam_removals;   // bullets removed from a jam (world_break_jam)
   int contacts;        // pairs in contact the last physics step solved, jam and all
   int most_contacts;   // the most any of its physics steps solved
+  // Of those, the pairs that hold a live bullet, jam and all: what stops the shots and
+  // breaks a jam. The level's own boxes pressed together or into separators are not in it.
+  int square_contacts;
+  int most_square_contacts;
   long sep_meets;      // the most entries of drawn separators a square meets (world_sep_meets)
 
   void setup_collisions();
@@ -130,10 +134,13 @@ long world_sep_meets(spaceinfo* s, cpRect area, double hw);
 // sliders): for each cell each one covers, the cell and every entry of the static and the
 // active index in that cell's bin. Counting stops once it passes most.
 long world_box_visits(spaceinfo* s, long most);
-// Nor does it fire while the last physics step solved more than this many contacts, pairs
-// of shapes in contact: squares packed among boxes, or pressed together, touch several
-// others each, and the solver works through every pair many times a step.
+// Nor does it fire while the last physics step solved more than this many contacts that
+// hold a bullet (square_contacts): squares packed among boxes, or pressed together, touch
+// several others each, and the solver works through every pair many times a step.
 const int world_max_contacts = 1024;
+// The pairs in contact the last physics step solved that hold a live bullet: a pair with
+// a queued bullet goes with that bullet.
+int world_square_contacts(const spaceinfo* s);
 
 extern std::vector<spaceinfo> spaces;
 extern std::vector<cpShape*> blocks_to_kill;  // bullets to remove after this physics step
@@ -190,15 +197,15 @@ void world_spawn_bullets(spaceinfo* s, cpRect r, double speed, std::vector<spawn
 const int world_max_cell_bullets = 32;
 bool world_spawn_crowded(spaceinfo* s, cpRect r);
 
-// The most pairs of shapes in contact that a physics step leaves while bullets take part
-// in them: as many as stop the shots. Squares pressed into a jam, between rails say, sink
-// into each other up to the collision slop, which is deeper than a small square's side,
-// and go on packing tighter after the shots have stopped, so the solver's work would
-// climb for minutes. After a step that solved more pairs, world_break_jam queues the
-// bullets in the most of them, as a scoring wall queues a bullet, until no more remain or
-// no bullet is in contact: the boxes' own pairs are bounded by the level rules. Those in
-// as many contacts go in the order the step solved them. Ordinary play puts a few dozen
-// pairs in contact.
+// The most pairs of shapes in contact holding a bullet that a physics step leaves: as
+// many as stop the shots. Squares pressed into a jam, between rails say, sink into each
+// other up to the collision slop, which is deeper than a small square's side, and go on
+// packing tighter after the shots have stopped, so the solver's work would climb for
+// minutes. After a step that solved more such pairs, world_break_jam queues the bullets in
+// the most of them, as a scoring wall queues a bullet, until no more remain: the boxes'
+// own pairs, with each other and with separators, are bounded by the level rules and
+// never take a square. Those in as many contacts go in the order the step solved them.
+// Ordinary play puts a few dozen pairs in contact.
 const int world_max_jam_pairs = world_max_contacts;
 void world_break_jam(spaceinfo* s);
 

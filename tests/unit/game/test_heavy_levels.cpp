@@ -385,7 +385,7 @@ TEST_P(EachHeavyLevel, IsRefusedOrKeepsThePhysicsIndexBounded) {
     ASSERT_LE(s->bullets, s->max_bullets);
     // A step solves the pairs the jam bound left to it, at most world_max_jam_pairs with a
     // bullet in them, and the few its own motion makes.
-    ASSERT_LE(s->most_contacts, 2 * world_max_jam_pairs) << "step " << t;
+    ASSERT_LE(s->most_square_contacts, 2 * world_max_jam_pairs) << "step " << t;
   }
   printf("%s: boxes' visits %ld, bullets' cells %ld + pairs %ld, on a cell %d, separators met "
          "%ld, pairs in contact a step solved %d, squares removed from a jam %ld\n",
