@@ -25,8 +25,10 @@
 
 level_idiom* li = new level_idiom;
 
-// How far the broad phase's visits are counted past their bound, for the refusal's figure.
+// How far the broad phase's visits and the pairs in contact are counted past their bounds,
+// for the refusal's figure.
 static const long level_counted_visits = 8 * level_max_box_visits;
+static const int level_counted_contacts = 8 * level_max_contacts;
 
 double aim_period_factor[2] = {1.0, 1.0};
 double aim_period_phase[2] = {0, 0};
@@ -42,7 +44,7 @@ double match_length = 40.0;
 int random_spray = 1;
 
 cpRect wallsize = {0, 0, 0, 0};
-level_cost level_measured = {0, 0, 0};
+level_cost level_measured = {};
 
 namespace {
 enum param_unit { PLAIN, PI_UNITS, SECONDS };
@@ -342,6 +344,8 @@ std::string check_cost(const std::vector<cpRect>& moving, const std::vector<cpRe
   if (boxes > (size_t)level_max_boxes)
     return say("it holds %zu player, slider and separator rectangles, over %d", boxes,
                level_max_boxes);
+  if (moving.size() > (size_t)level_max_moving)
+    return say("it holds %zu player and slider boxes, over %d", moving.size(), level_max_moving);
   const cpRect drawing = {ratio, 1, ratio, 1};
   const double cover = level_cover(moving, drawing);
   if (!(cover <= level_max_cover))
@@ -428,23 +432,29 @@ void build_walls(spaceinfo& w, level_idiom& level, bool immortal, const cpRect& 
   w.max_bullets = world_bullet_cap(spawn, w.sep_meets);
 }
 
-// The drawing's boxes as entities of world s, built with the settings of level; the spawn
-// rectangle is returned. Then the most a square from it meets of the drawn separators,
-// which are all the static index holds until the walls are built.
-cpRect build_boxes(const level_drawing& d, level_idiom* level, spaceinfo* s, bool immortal) {
-  cpRect spawn = {0, 0, 0, 0};
+// Asked before each box of the drawing enters the world; false stops the building there.
+typedef std::function<bool(const drawn_rect&)> box_check;
+
+// The drawing's boxes as entities of world s, in the drawing's order, built with the
+// settings of level, and its spawn rectangle in *spawn. Then the most a square from it
+// meets of the drawn separators, which are all the static index holds until the walls are
+// built. False, with the building stopped, when check refuses a box.
+bool build_boxes(const level_drawing& d, level_idiom* level, spaceinfo* s, bool immortal,
+                 cpRect* spawn, const box_check& check = nullptr) {
+  *spawn = {0, 0, 0, 0};
   for (const drawn_rect& b : d.rects) {
+    if (b.kind != KIND_SPAWN && check && !check(b)) return false;
     switch (b.kind) {
       case KIND_PLAYER:
         if (b.player >= 0) s->players[b.player] = make_player(s, level, b.r, playerColor[0]);
         break;
       case KIND_SLIDER: make_slider(s, level, b.r, 0xFFAAAAAA); break;
       case KIND_SEP: make_sep(s, level, b.r, 0xFFFFFFFF); break;
-      case KIND_SPAWN: spawn = b.r; break;
+      case KIND_SPAWN: *spawn = b.r; break;
     }
   }
-  s->sep_meets = world_sep_meets(s, square_area(*level, immortal, spawn), spawn.hw);
-  return spawn;
+  s->sep_meets = world_sep_meets(s, square_area(*level, immortal, *spawn), spawn->hw);
+  return true;
 }
 
 // Whether the level's bullets are immortal: its own parameter, else the one before.
@@ -486,11 +496,124 @@ class settle_world {
   player_info* drawing_;
 };
 
-// Why the physics measures the level too heavy to play, or empty. Its boxes are built as
-// drawn, with the walls and no squares, and left to settle for level_settle_steps game
-// steps with nobody steering; at every step the broad phase's visits for the moving boxes
-// and the pairs in contact that the solver solved are read, and the first over its bound
-// ends the settle. The same file gives the same figures on any machine.
+// Whether a rectangle builds a moving box: a player the match has, or a slider.
+bool moving_box(const drawn_rect& b) {
+  return b.kind == KIND_SLIDER || (b.kind == KIND_PLAYER && b.player >= 0);
+}
+
+cpBB bb_of(const cpRect& r) {
+  return cpBB{r.x - r.hw, r.y - r.hh, r.x + r.hw, r.y + r.hh};
+}
+
+// What each box costs the index as it enters, read before it does: the entries a
+// separator's cells hold in the static index, which taking it walks; and for a moving
+// box its cells and the entries of both indexes on them, which it meets at every step.
+// Both sums stop the building once past their bounds: a moving box's figure counts those
+// of the boxes before it only, so the sum never passes what a step then visits.
+struct entry_costs {
+  spaceinfo* w;
+  level_cost* m;
+  bool operator()(const drawn_rect& b) const {
+    const cpBB bb = bb_of(b.r);
+    if (b.kind == KIND_SEP) {
+      m->sep_entries += world_bb_entries(w, bb, true, level_max_sep_entries - m->sep_entries);
+      if (m->sep_entries > level_max_sep_entries) return false;
+    } else if (moving_box(b)) {
+      const long most = level_max_box_visits - m->visits;
+      m->visits += world_bb_cells(w, bb) + world_bb_entries(w, bb, true, most);
+      m->visits += world_bb_entries(w, bb, false, level_max_box_visits - m->visits);
+      if (m->visits > level_max_box_visits) return false;
+    }
+    m->built++;
+    return true;
+  }
+};
+
+// The most the moving boxes could meet of the separators wherever players and squares
+// take them: each box's cells and the static entries on them where the separators lie
+// deepest in its reach (sliders pass separators, and pressed hard a player sinks into
+// them), and the separators each player could press on at once, all at the same time.
+// Read from the static index, which holds the drawn separators alone, before the walls.
+void measure_reach(const level_drawing& d, spaceinfo* w, const cpRect& area, level_cost* m) {
+  cpVect reach = cpvzero;
+  for (const drawn_rect& b : d.rects)
+    if (moving_box(b)) reach = cpv(std::max(reach.x, b.r.hw), std::max(reach.y, b.r.hh));
+  const world_static_cells cells(w, area, reach);
+  for (const drawn_rect& b : d.rects) {
+    if (!moving_box(b)) continue;
+    m->reach_visits += (long)world_cells(b.r.hw, b.r.hh) + cells.most_entries(b.r.hw, b.r.hh);
+    if (b.kind == KIND_PLAYER) m->reach_seps += cells.most_shapes(b.r.hw, b.r.hh);
+  }
+}
+
+struct contact_count {
+  spaceinfo* w;
+  int most;
+  const cpShape* shape;  // whose contacts are being found
+  int pairs;
+};
+
+// A pair of moving shapes is counted from the one at the lower address.
+void count_contact(cpShape* other, void* data) {
+  contact_count* c = (contact_count*)data;
+  if (cp53BodyIsStatic(cp53ShapeGetBody(other)) || other > c->shape) c->pairs++;
+}
+
+void count_shape_contacts(void* shape, void* data) {
+  contact_count* c = (contact_count*)data;
+  if (c->pairs > c->most) return;
+  c->shape = (cpShape*)shape;
+  cp53SpaceShapeContacts(c->w->space, (cpShape*)shape, count_contact, c);
+}
+
+// The pairs in contact that the first step will solve, found through the library's own
+// query from each moving shape before any body moves; counted only so far past most.
+int count_contacts(spaceinfo* w, int most) {
+  contact_count c = {w, most, nullptr, 0};
+  cp53SpaceHashEachActive(w->space, count_shape_contacts, &c);
+  return c.pairs;
+}
+
+// at_least: the figure is counted up to the box that passed the bound.
+std::string visits_reason(long visits, const char* where, bool at_least = false) {
+  return say("its players and sliders meet %s%ld shapes on the cells they cover %s, over %ld",
+             visits > level_counted_visits ? "more than "
+             : at_least                    ? "at least "
+                                           : "",
+             std::min(visits, level_counted_visits), where, level_max_box_visits);
+}
+
+std::string contacts_reason(int contacts) {
+  return say("its boxes touch in %s%d pairs at a physics step, over %d",
+             contacts > level_counted_contacts ? "more than " : "",
+             std::min(contacts, level_counted_contacts), level_max_contacts);
+}
+
+// Where each moving box of the world stands and how fast it goes.
+void moving_state(const spaceinfo* w, std::vector<cpVect>* state) {
+  state->clear();
+  for (const live_info* e : w->lives) {
+    const cpBody* body = e->body_in(w);
+    if (!body || cp53BodyIsStatic(body)) continue;
+    state->push_back(cp53BodyGetPos(body));
+    state->push_back(cp53BodyGetVel(body));
+  }
+}
+
+bool same_state(const std::vector<cpVect>& a, const std::vector<cpVect>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+// Why the physics measures the level too heavy to play, or empty. Every figure is read
+// before the work it stands for: each box's cost to the index before it enters, what the
+// moving boxes could meet of the separators wherever they go before the walls are built,
+// the pairs the first step will solve before it runs. Then the world settles with nobody
+// steering (see level_settle_steps); before each step the broad phase's visits for the
+// moving boxes are read, after it the pairs the solver solved, and the first over its
+// bound ends the settle.
 std::string measure_cost(const level_drawing& d) {
   level_cost& m = level_measured;
   level_idiom level;
@@ -498,26 +621,48 @@ std::string measure_cost(const level_drawing& d) {
   const bool immortal = immortal_in(d);
   settle_world settle(&level);
   spaceinfo* w = settle.world();
-  const cpRect spawn = build_boxes(d, &level, w, immortal);
+  cpRect spawn;
+  if (!build_boxes(d, &level, w, immortal, &spawn, entry_costs{w, &m})) {
+    if (m.sep_entries > level_max_sep_entries)
+      return say(
+          "its separators lie so deep on their cells that the physics index walks more "
+          "than %ld entries to take them",
+          level_max_sep_entries);
+    return visits_reason(m.visits, "as drawn", true);
+  }
   if (world_bullet_cap(spawn, w->sep_meets) < 1)
-    return say("a square from the spawn rectangle meets separators %ld times at one place, "
-               "over %.0f", w->sep_meets, world_max_sep_meets);
+    return say(
+        "a square from the spawn rectangle meets separators %ld times at one place, "
+        "over %.0f",
+        w->sep_meets, world_max_sep_meets);
+  measure_reach(d, w, square_area(level, immortal, spawn), &m);
+  if (m.reach_visits > level_max_box_visits)
+    return visits_reason(m.reach_visits, "where the separators lie deepest");
+  if (m.reach_seps > level_max_contacts)
+    return say("its players could press on %ld separators at once, over %d", m.reach_seps,
+               level_max_contacts);
   w->setup_collisions();
   build_walls(*w, level, immortal, spawn);
+  m.visits = 0;  // now for the boxes as they stand, each meeting all the others
+  std::vector<cpVect> before, after;
+  moving_state(w, &after);
   for (;;) {
-    // Counted on past the bound, for the figure, but not for ever.
-    m.visits = std::max(m.visits, world_box_visits(w, level_counted_visits));
-    if (m.visits > level_max_box_visits)
-      return say("its players and sliders meet %s%ld shapes on the cells they cover at a "
-                 "physics step, over %ld", m.visits > level_counted_visits ? "more than " : "",
-                 std::min(m.visits, level_counted_visits), level_max_box_visits);
-    if (m.steps == level_settle_steps) return "";
+    const long visits = world_box_visits(w, level_counted_visits);
+    m.visits = std::max(m.visits, visits);
+    if (m.visits > level_max_box_visits) return visits_reason(m.visits, "at a physics step");
+    if (m.steps == 0) {
+      m.contacts = m.first_contacts = count_contacts(w, level_counted_contacts);
+      if (m.contacts > level_max_contacts) return contacts_reason(m.contacts);
+    }
+    if (m.steps == level_settle_steps || m.work >= level_settle_work) return "";
+    before.swap(after);
     world_step(w);
     m.steps++;
-    m.contacts = w->most_contacts;
-    if (m.contacts > level_max_contacts)
-      return say("its boxes touch in %d pairs at a physics step, over %d", m.contacts,
-                 level_max_contacts);
+    m.contacts = std::max(m.contacts, w->most_contacts);
+    if (m.contacts > level_max_contacts) return contacts_reason(m.contacts);
+    m.work += visits + level_pair_visits * w->contacts;
+    moving_state(w, &after);
+    if (same_state(before, after)) return "";  // still: every step from here is this one
   }
 }
 
@@ -530,7 +675,7 @@ level_idiom* build_level(const level_drawing& d, const std::string& path, spacei
     if (p.p->integer) *p.p->integer = (int)p.v;
     else *p.p->real = p.v;
   }
-  wallsize = build_boxes(d, level, s, immortal_bullets != 0);
+  build_boxes(d, level, s, immortal_bullets != 0, &wallsize);
   return level;
 }
 }  // namespace
@@ -541,7 +686,7 @@ level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why) {
   // drawing before anything is applied, so a refused file changes nothing.
   level_drawing d;
   std::string reason;
-  level_measured = {0, 0, 0};
+  level_measured = {};
   bool read = read_drawing(path, &d, &reason);
   if (read) reason = check_drawing(d);
   if (read && reason.empty()) reason = measure_cost(d);

@@ -53,24 +53,48 @@ const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
 // The most player, slider and separator rectangles a level may hold, and how many times
-// as wide as high, or as high as wide, its drawing may be. The count bounds only the time
-// and the memory of reading and building a level, far above what a level needs; what its
-// boxes cost at a step is measured by the physics (see load_svg).
+// as wide as high, or as high as wide, its drawing may be. The count bounds the memory of
+// reading a level, far above what a level needs; what its boxes cost to build and at a
+// step is read from the physics before that work is done (see load_svg).
 const int level_max_boxes = 4096;
 const double level_max_ratio = 16;
+// The most moving boxes (players and sliders) a level may build. Each costs every frame
+// whatever it does: its integration and its cells in the broad phase at three physics
+// steps, and its quad drawn. Measured in play, a moving box costs a frame about 0.7 us of
+// step at rest and up to 3 us herded into a pile, and 1 to 1.6 us drawn; so many boxes
+// stay within a fifth of the first arena's frame, herded or not, and players sweeping
+// them into piles press them into a few hundred pairs at most.
+const int level_max_moving = 256;
 // A level's boxes are built as drawn, with the walls and no squares, in a world of their
-// own and left to settle for this many game steps (three physics steps each) with nobody
-// steering; the physics' own figures at each of those steps are the level's cost.
+// own and left to settle for up to this many game steps (three physics steps each) with
+// nobody steering; the physics' own figures at each of those steps are the level's cost.
+// The settle ends sooner once a step moves nothing, for every step after it would be the
+// same, or once its steps have done the work of level_settle_work.
 const int level_settle_steps = 20;
 // The most the broad phase may visit for the players and sliders at a physics step (see
 // world_box_visits): each moving box covers cells of the index, and meets every shape in
 // the bin of each cell, separators among them, at every step. Measured, a visit costs a
 // game step about 0.03 us, so the bound keeps the boxes' own broad phase near 3 ms of it.
+// It holds for the boxes as drawn, counted before each one enters the index, and wherever
+// they may go, over the separators.
 const long level_max_box_visits = 120000;
+// The most entries the static index may walk to take the separators, one after another:
+// each entering shape walks the bin of every cell it covers, so separators stacked on the
+// same cells cost the square of their number. Read before each one enters. Measured, an
+// entry walked costs about 3.4 ns, and the settle reads each one before the index takes
+// it: 4 million keep the separators' part of the level rules under 30 ms.
+const long level_max_sep_entries = 4000000;
 // The most pairs of shapes in contact the solver may solve at a physics step of a level
-// without squares: what stops the shots (world_max_contacts), so that boxes drawn on one
-// another, which stay jammed, never hold the shots back alone.
+// without squares, and the most separators its players may press on at once wherever
+// they go: what the solver works through many times a step.
 const int level_max_contacts = world_max_contacts;
+// What a settle's steps may do, in broad-phase visits: a pair in contact costs a game step
+// about as much as level_pair_visits visits (measured: 2.4 to 3.6 us against 0.03 us), and a step
+// at both bounds costs about 7 ms. The settle stops after as much as 8 such steps, so that
+// the level rules take at most about 100 ms with the separators' index built twice, once
+// for the settle and once for play.
+const long level_pair_visits = 120;
+const long level_settle_work = 8 * (level_max_box_visits + level_pair_visits * level_max_contacts);
 // How many times over the moving boxes may cover the drawing, their areas summed: boxes
 // with no room to lie apart stay jammed on one another for good, each pair a contact the
 // physics solves again at every step, with the bullets squeezed in among them.
@@ -95,14 +119,23 @@ double level_sep_depth(const std::vector<cpRect>& seps, const cpRect& drawing);
 
 extern cpRect wallsize;  // the bullet spawn rectangle, world units
 
-// What the physics measured of the last level the rules weighed as it settled: the most
-// the broad phase visited for its moving boxes at a step (world_box_visits, counted only so
-// far past the bound), the most pairs in contact a physics step solved, and the game steps
-// it ran before a figure passed its bound or the settle ended.
+// What the physics measured of the last level the rules weighed, each figure counted only
+// so far past its bound: the entries the static index walked to take the separators, the
+// broad phase's visits for its moving boxes as drawn (at entry, then at each settle step),
+// the most they could meet of the separators' entries wherever they go and the most
+// separators its players could press on at once, the pairs in contact found before the
+// first step and the most any step solved, the shapes built and the game steps run before
+// a figure passed its bound or the settle ended.
 struct level_cost {
+  long sep_entries;
   long visits;
+  long reach_visits;
+  long reach_seps;
+  int first_contacts;
   int contacts;
+  int built;
   int steps;
+  long work;
 };
 extern level_cost level_measured;
 

@@ -84,27 +84,102 @@ int world_bullet_cap(cpRect r, long sep_meets) {
   return (int)cap;
 }
 
-long world_sep_meets(spaceinfo* s, cpRect area, double hw) {
-  // The square's cells, as many as it can straddle, slid over every cell it can reach.
-  const long l = cp53SpaceHashCell(s->space, area.x - area.hw - hw);
-  const long r = cp53SpaceHashCell(s->space, area.x + area.hw + hw);
-  const long b = cp53SpaceHashCell(s->space, area.y - area.hh - hw);
-  const long t = cp53SpaceHashCell(s->space, area.y + area.hh + hw);
-  const long w = r - l + 1, h = t - b + 1;
-  const long side = (long)floor(2 * hw / world_cell) + 2;
-  const long sw = std::min(side, w), sh = std::min(side, h);
-  // Sums over the rectangle of cells below and left of each corner.
-  std::vector<long> sum((size_t)((w + 1) * (h + 1)), 0);
-  auto at = [&](long i, long j) -> long& { return sum[(size_t)(j * (w + 1) + i)]; };
-  for (long j = 0; j < h; j++)
-    for (long i = 0; i < w; i++)
+long world_bb_cells(spaceinfo* s, cpBB bb) {
+  return (cp53SpaceHashCell(s->space, bb.r) - cp53SpaceHashCell(s->space, bb.l) + 1) *
+         (cp53SpaceHashCell(s->space, bb.t) - cp53SpaceHashCell(s->space, bb.b) + 1);
+}
+
+long world_bb_entries(spaceinfo* s, cpBB bb, bool statics, long most) {
+  const long l = cp53SpaceHashCell(s->space, bb.l), r = cp53SpaceHashCell(s->space, bb.r);
+  const long b = cp53SpaceHashCell(s->space, bb.b), t = cp53SpaceHashCell(s->space, bb.t);
+  long entries = 0;
+  for (long j = b; j <= t && entries <= most; j++)
+    for (long i = l; i <= r && entries <= most; i++)
+      entries += cp53SpaceHashBinCount(s->space, i, j, statics);
+  return entries;
+}
+
+namespace {
+struct static_bbs {
+  const spaceinfo* s;
+  std::vector<cpBB>* cells;
+};
+
+void collect_static_cells(void* shape, void* data) {
+  static_bbs* c = (static_bbs*)data;
+  const cpBB bb = cp53ShapeGetBB((cpShape*)shape);
+  cpSpace* space = c->s->space;
+  c->cells->push_back(
+      cpBB{(cpFloat)cp53SpaceHashCell(space, bb.l), (cpFloat)cp53SpaceHashCell(space, bb.b),
+           (cpFloat)cp53SpaceHashCell(space, bb.r), (cpFloat)cp53SpaceHashCell(space, bb.t)});
+}
+}  // namespace
+
+world_static_cells::world_static_cells(spaceinfo* s, cpRect area, cpVect reach)
+    : s_(s), area_(area) {
+  l_ = cp53SpaceHashCell(s->space, area.x - area.hw - reach.x);
+  b_ = cp53SpaceHashCell(s->space, area.y - area.hh - reach.y);
+  w_ = cp53SpaceHashCell(s->space, area.x + area.hw + reach.x) - l_ + 1;
+  h_ = cp53SpaceHashCell(s->space, area.y + area.hh + reach.y) - b_ + 1;
+  sum_.assign((size_t)((w_ + 1) * (h_ + 1)), 0);
+  auto at = [&](long i, long j) -> long& { return sum_[(size_t)(j * (w_ + 1) + i)]; };
+  for (long j = 0; j < h_; j++)
+    for (long i = 0; i < w_; i++)
       at(i + 1, j + 1) = at(i, j + 1) + at(i + 1, j) - at(i, j) +
-                         cp53SpaceHashBinCount(s->space, l + i, b + j, true);
+                         cp53SpaceHashBinCount(s->space, l_ + i, b_ + j, true);
+  static_bbs c = {s, &shapes_};
+  cp53SpaceHashEachStatic(s->space, collect_static_cells, &c);
+}
+
+world_static_cells::window world_static_cells::place(double hw, double hh) const {
+  // The box's cells, as many as it can straddle, slid over every cell it can reach.
+  cpSpace* space = s_->space;
+  const long l = cp53SpaceHashCell(space, area_.x - area_.hw - hw);
+  const long b = cp53SpaceHashCell(space, area_.y - area_.hh - hh);
+  const long w = cp53SpaceHashCell(space, area_.x + area_.hw + hw) - l + 1;
+  const long h = cp53SpaceHashCell(space, area_.y + area_.hh + hh) - b + 1;
+  const long sw = std::min((long)floor(2 * hw / world_cell) + 2, w);
+  const long sh = std::min((long)floor(2 * hh / world_cell) + 2, h);
+  return {l, b, w - sw + 1, h - sh + 1, sw, sh};
+}
+
+long world_static_cells::most_entries(double hw, double hh) const {
+  const window p = place(hw, hh);
+  auto at = [&](long i, long j) { return sum_[(size_t)((j - b_) * (w_ + 1) + (i - l_))]; };
   long most = 0;
-  for (long j = 0; j + sh <= h; j++)
-    for (long i = 0; i + sw <= w; i++)
-      most = std::max(most, at(i + sw, j + sh) - at(i, j + sh) - at(i + sw, j) + at(i, j));
+  for (long j = p.b; j < p.b + p.h; j++)
+    for (long i = p.l; i < p.l + p.w; i++)
+      most = std::max(most, at(i + p.sw, j + p.sh) - at(i, j + p.sh) - at(i + p.sw, j) + at(i, j));
   return most;
+}
+
+long world_static_cells::most_shapes(double hw, double hh) const {
+  // Each shape meets the box at the places of its lower left cell that lie within the
+  // shape's cells grown down and left by the box's: counted over those places at once.
+  const window p = place(hw, hh);
+  std::vector<long> meets((size_t)((p.w + 1) * (p.h + 1)), 0);
+  auto at = [&](long i, long j) -> long& { return meets[(size_t)(j * (p.w + 1) + i)]; };
+  for (const cpBB& c : shapes_) {
+    const long l = std::max((long)c.l - p.sw + 1, p.l) - p.l,
+               r = std::min((long)c.r, p.l + p.w - 1) - p.l;
+    const long b = std::max((long)c.b - p.sh + 1, p.b) - p.b,
+               t = std::min((long)c.t, p.b + p.h - 1) - p.b;
+    if (r < l || t < b) continue;
+    at(l, b)++, at(r + 1, b)--, at(l, t + 1)--, at(r + 1, t + 1)++;
+  }
+  long most = 0;
+  for (long j = 0; j < p.h; j++)
+    for (long i = 0; i < p.w; i++) {
+      if (i) at(i, j) += at(i - 1, j);
+      if (j) at(i, j) += at(i, j - 1);
+      if (i && j) at(i, j) -= at(i - 1, j - 1);
+      most = std::max(most, at(i, j));
+    }
+  return most;
+}
+
+long world_sep_meets(spaceinfo* s, cpRect area, double hw) {
+  return world_static_cells(s, area, cpv(hw, hw)).most_entries(hw, hw);
 }
 
 namespace {
@@ -118,12 +193,8 @@ void visit_box(cpShape* shape, void* data) {
   const int type = (int)cp53ShapeGetCollisionType(shape);
   if (v->visits > v->most || (type != CT_PLAYER && type != CT_SLIDER)) return;
   const cpBB bb = cp53ShapeGetBB(shape);
-  const long l = cp53SpaceHashCell(v->s->space, bb.l), r = cp53SpaceHashCell(v->s->space, bb.r);
-  const long b = cp53SpaceHashCell(v->s->space, bb.b), t = cp53SpaceHashCell(v->s->space, bb.t);
-  for (long j = b; j <= t && v->visits <= v->most; j++)
-    for (long i = l; i <= r && v->visits <= v->most; i++)
-      v->visits += cp53SpaceHashBinCount(v->s->space, i, j, true) +
-                   cp53SpaceHashBinCount(v->s->space, i, j, false);
+  v->visits += world_bb_entries(v->s, bb, true, v->most - v->visits);
+  v->visits += world_bb_entries(v->s, bb, false, v->most - v->visits);
 }
 }  // namespace
 

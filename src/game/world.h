@@ -125,14 +125,44 @@ const double world_max_sep_meets = 700 * 4 * 16;
 // How many bullets made from the spawn rectangle r a world may hold, where a square meets
 // sep_meets entries of separators at the most.
 int world_bullet_cap(cpRect r, long sep_meets);
+// The cells of the physics index that bb covers.
+long world_bb_cells(spaceinfo* s, cpBB bb);
+// The entries in the bins of the cells bb covers, in the index of shapes on static bodies
+// or in the other: what a shape of that bounding box meets there at every step, and what
+// the index walks to take such a shape, cell by cell. Counting stops once it passes most.
+long world_bb_entries(spaceinfo* s, cpBB bb, bool statics, long most);
+// The static index's entries on every cell where boxes may go, read from its bins once:
+// then, for a box of any size whose centre lies within the area, the most it can meet
+// there, in entries or in shapes. Before the walls are built the static index holds the
+// drawn separators alone. reach: the largest half-extents of the boxes asked about.
+class world_static_cells {
+ public:
+  world_static_cells(spaceinfo* s, cpRect area, cpVect reach);
+  // The most entries of the static index on the cells of a box of half-extents (hw, hh),
+  // wherever it lies: cells that share a bin count what the step visits there.
+  long most_entries(double hw, double hh) const;
+  // The most static shapes on those cells at once: a box pressed among separators is in
+  // contact with each one it overlaps.
+  long most_shapes(double hw, double hh) const;
+
+ private:
+  struct window {
+    long l, b, w, h;  // where its lower left cell may lie: columns l.. l + w - 1 and so on
+    long sw, sh;      // its cells across and up
+  };
+  window place(double hw, double hh) const;
+  const spaceinfo* s_;
+  cpRect area_;
+  long l_, b_, w_, h_;        // the cells read
+  std::vector<long> sum_;     // entries summed over the cells below and left of each corner
+  std::vector<cpBB> shapes_;  // the cells each static shape covers, as l, b, r, t
+};
 // The most entries of the static index that a square of half-side hw meets, over its
-// cells, wherever it lies within area: read from the index's own bins, so cells that share
-// a bin count what the step visits there. Before the walls are built the static index holds
-// the drawn separators alone.
+// cells, wherever it lies within area.
 long world_sep_meets(spaceinfo* s, cpRect area, double hw);
 // What one physics step's broad phase visits for the world's moving boxes (players and
-// sliders): for each cell each one covers, the cell and every entry of the static and the
-// active index in that cell's bin. Counting stops once it passes most.
+// sliders): for each cell each one covers, every entry of the static and the active index
+// in that cell's bin. Counting stops once it passes most.
 long world_box_visits(spaceinfo* s, long most);
 // Nor does it fire while the last physics step solved more than this many contacts that
 // hold a bullet (square_contacts): squares packed among boxes, or pressed together, touch

@@ -146,6 +146,24 @@ void cp53SpaceEachContact(const cpSpace* space, cp53ContactFunc func, void* data
     func((cpShape*)arb->a, (cpShape*)arb->b, data);
   }
 }
+
+namespace {
+struct contact_call {
+  cp53PointQueryFunc func;
+  void* data;
+};
+
+void shape_contact(cpShape* other, cpContactPointSet*, void* data) {
+  contact_call* call = (contact_call*)data;
+  call->func(other, call->data);
+}
+}  // namespace
+
+void cp53SpaceShapeContacts(cpSpace* space, cpShape* shape, cp53PointQueryFunc func, void* data) {
+  contact_call call = {func, data};
+  cpSpaceShapeQuery(space, shape, shape_contact, &call);
+}
+
 void cp53SpaceAddBody(cpSpace* space, cpBody* body) { cpSpaceAddBody(space, body); }
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body) { cpSpaceRemoveBody(space, body); }
 bool cp53SpaceContainsBody(cpSpace* space, cpBody* body) {

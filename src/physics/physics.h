@@ -68,6 +68,11 @@ long cp53SpaceHashCell(const cpSpace* space, cpFloat v);
 // add or remove anything.
 typedef void (*cp53ContactFunc)(cpShape* a, cpShape* b, void* data);
 void cp53SpaceEachContact(const cpSpace* space, cp53ContactFunc func, void* data);
+// Every shape of the space that shape, already in it, is in contact with where it stands,
+// found as a step finds its pairs (both indexes, the layer and group test, the library's
+// own collision test): func(other, data), during the query, which must not add or remove
+// anything. Before any body moves, these are the pairs the next step will solve.
+void cp53SpaceShapeContacts(cpSpace* space, cpShape* shape, cp53PointQueryFunc func, void* data);
 void cp53SpaceAddBody(cpSpace* space, cpBody* body);
 void cp53SpaceRemoveBody(cpSpace* space, cpBody* body);
 bool cp53SpaceContainsBody(cpSpace* space, cpBody* body);

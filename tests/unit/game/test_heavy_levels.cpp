@@ -224,10 +224,10 @@ std::vector<heavy_case> heavy_cases() {
            box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) + boxes(4, 0, 0, W, H, 0, kSep) +
            spawn20,
        false},
-      {"510 separators stacked on the band the squares fly along", W, H,
+      {"200 separators stacked on the band the squares fly along", W, H,
        kLevel + kImmaterial + kImmortal,
        box(100, 0, 30, 800, kPlayer0) + box(W - 130, 0, 30, 800, kPlayer1) +
-           boxes(510, 5600, 370, 1600, 60, 0, kSep) + box(6397.5, 397.5, 5, 5, ""),
+           boxes(200, 5600, 370, 1600, 60, 0, kSep) + box(6397.5, 397.5, 5, 5, ""),
        false},
       {"62 sliders jammed in a narrow drawing", 50, 800, kFast + kSpray + kImmortal,
        box(5, 300, 10, 40, kPlayer0) + box(35, 300, 10, 40, kPlayer1) +
@@ -523,21 +523,25 @@ TEST_F(HeavyLevels, TheirCostIsWhatThePhysicsMeasures) {
   } cases[] = {
       {"141 sliders of 120 px on one spot", 1280, 800,
        narrow + boxes(141, 600, 300, 120, 120, 0, kSlider) + spawn,
-       "its players and sliders meet 318255 shapes on the cells they cover at a physics step, "
+       "its players and sliders meet at least 120064 shapes on the cells they cover as drawn, "
        "over 120000"},
       {"100 sliders of 190 px on one spot of the widest drawing", W, H,
        flat + boxes(100, 6000, 300, 190, 190, 0, kSlider) + box(6390, 100, 20, 20, ""),
-       "its players and sliders meet 302813 shapes on the cells they cover at a physics step, "
+       "its players and sliders meet at least 120070 shapes on the cells they cover as drawn, "
        "over 120000"},
       {"355 more player boxes among 16 separators as large as the drawing", W, H,
        flat + extra_players + boxes(16, 0, 0, W, H, 0, kSep) + box(6390, 700, 20, 20, ""),
-       "its boxes touch in 5712 pairs at a physics step, over 1024"},
+       "it holds 357 player and slider boxes, over 256"},
+      {"200 more player boxes among 16 separators as large as the drawing", W, H,
+       flat + grid(200, 50, 600, 50, 30, 30, 230, 190, kPlayer0) + boxes(16, 0, 0, W, H, 0, kSep) +
+           box(6390, 700, 20, 20, ""),
+       "its players could press on 3232 separators at once, over 1024"},
       {"two sliders nearly as large as the drawing over 16 separators", W, H,
        flat + box(0, 12, W * 0.97, H * 0.97, kSlider) +
            box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) + boxes(16, 0, 0, W, H, 0, kSep) +
            box(6390, 390, 20, 20, ""),
-       "its players and sliders meet 235962 shapes on the cells they cover at a physics step, "
-       "over 120000"},
+       "its players and sliders meet 222904 shapes on the cells they cover where the separators "
+       "lie deepest, over 120000"},
       {"46 small sliders on one spot", 1280, 800,
        narrow + boxes(46, 600, 300, 10, 10, 0, kSlider) + spawn,
        "its boxes touch in 1035 pairs at a physics step, over 1024"},
@@ -547,7 +551,11 @@ TEST_F(HeavyLevels, TheirCostIsWhatThePhysicsMeasures) {
       // square there meets more than the bullet cap allows one, so no shot could fire.
       {"squares over 200 separators of their size", W, H,
        flat + boxes(200, 6000, 0, 800, 800, 0, kSep) + box(6000, 0, 800, 800, ""),
-       "a square from the spawn rectangle meets separators 89800 times at one place, over "
+       "its separators lie so deep on their cells that the physics index walks more than "
+       "4000000 entries to take them"},
+      {"squares over 120 separators of their size", W, H,
+       flat + boxes(120, 6000, 0, 800, 800, 0, kSep) + box(6000, 0, 800, 800, ""),
+       "a square from the spawn rectangle meets separators 53880 times at one place, over "
        "44800"},
       {"squares over 90 separators of their size", W, H,
        flat + boxes(90, 6000, 0, 800, 800, 0, kSep) + box(6000, 0, 800, 800, ""), ""},
@@ -579,10 +587,107 @@ TEST_F(HeavyLevels, TheirCostIsWhatThePhysicsMeasures) {
     delete level;
     free_worlds();
     EXPECT_EQ(why, c.why);
-    // A heavy drawing measures over its bound at once: its settle stops there.
+    // A heavy drawing measures over its bound before the first step.
     if (!why.empty()) {
-      EXPECT_LE(level_measured.steps, 1);
+      EXPECT_EQ(level_measured.steps, 0);
     }
+  }
+}
+
+// A level's own boxes pressed together or into separators hold more pairs in contact than
+// would stop the shots: a pile of sliders drawn on one spot, and a player pushing into a
+// stack of separators. Every due shot still fires, and no square leaves but by a wall.
+TEST_F(HeavyLevels, ItsOwnBoxesNeverHoldAShotBackOrTakeASquare) {
+  load(1280, 800, kFast + kSpray + kMortal,
+       two_players(1280, 800) + boxes(45, 600, 600, 10, 10, 0, kSlider) +
+           boxes(500, 1185, 250, 40, 30, 0, kSep) + box(630, 390, 20, 20, ""));
+  ASSERT_FALSE(refused());
+  spaceinfo* s = &spaces[0];
+  srandom(1);
+  game_halt = false;
+  vell_automaton m;
+  int most_box_pairs = 0, shots = 0;
+  long scored = 0;
+  for (int t = 0; t < 81 + 20 * 80; t++) {
+    steer(s, t);
+    const int before = s->bullets;
+    m.tick();
+    shots += s->bullets > before;
+    const int live = s->bullets, score_before = score[0] + score[1];
+    world_step(s);
+    scored += score[0] + score[1] - score_before;
+    audio_reset();
+    most_box_pairs = std::max(most_box_pairs, s->contacts - s->square_contacts);
+    ASSERT_EQ(live - s->bullets, score[0] + score[1] - score_before) << "step " << t;
+  }
+  EXPECT_GT(most_box_pairs, world_max_contacts);
+  EXPECT_EQ(match_skips.contacts, 0);
+  EXPECT_EQ(s->jam_removals, 0);
+  EXPECT_EQ(s->bound_catches, 0);
+  EXPECT_GT(scored, 0);
+  printf("box pairs %d, shots %d, skipped for the cap %ld, pile %ld, crowd %ld\n", most_box_pairs,
+         shots, match_skips.cap, match_skips.pile, match_skips.crowd);
+}
+
+// Drawings that froze the game while it loaded them: each is refused by a figure read
+// before the work it stands for, so what the load builds and queries stays bounded however
+// many boxes it draws. Counted in the library's own work, never in time.
+TEST_F(HeavyLevels, ALoadStopsBeforeTheWorkItWouldCost) {
+  const double W = 12800, H = 800;
+  const std::string flat = box(100, 390, 30, 20, kPlayer0) + box(W - 130, 390, 30, 20, kPlayer1);
+  const std::string narrow = box(100, 340, 30, 120, kPlayer0) + box(1150, 340, 30, 120, kPlayer1);
+  struct {
+    const char* name;
+    double W;
+    std::string body;
+    const char* why;
+    int most_built;  // shapes the settle built before it refused
+  } cases[] = {
+      {"4094 thin sliders stacked on one line", W,
+       flat + boxes(4094, 0, 400, W, 0.01, 0, kSlider) + box(6390, 100, 20, 20, ""),
+       "it holds 4096 player and slider boxes, over 256", 0},
+      {"250 thin sliders stacked on one line", W,
+       flat + boxes(250, 0, 400, W, 0.01, 0, kSlider) + box(6390, 100, 20, 20, ""),
+       "its players and sliders meet at least 120014 shapes on the cells they cover as drawn, "
+       "over 120000",
+       20},
+      {"25 player boxes on one spot over 4065 stacked separators", W,
+       flat + boxes(4065, 3000, 300, 30, 30, 0, kSep) + boxes(25, 2950, 250, 20, 20, 0, kPlayer0) +
+           box(6390, 100, 20, 20, ""),
+       "its separators lie so deep on their cells that the physics index walks more than "
+       "4000000 entries to take them",
+       2002},
+      {"1000 separators stacked beside the players", W,
+       flat + boxes(1000, 3000, 300, 30, 30, 0, kSep) + box(6390, 100, 20, 20, ""),
+       "its players could press on 2000 separators at once, over 1024", 1002},
+      {"510 separators stacked on the band the squares fly along", W,
+       box(100, 0, 30, 800, kPlayer0) + box(W - 130, 0, 30, 800, kPlayer1) +
+           boxes(510, 5600, 370, 1600, 60, 0, kSep) + box(6397.5, 397.5, 5, 5, ""),
+       "its separators lie so deep on their cells that the physics index walks more than "
+       "4000000 entries to take them",
+       320},
+      {"4094 sliders of 12 px with 1 px gaps in one block", 1280,
+       narrow + grid(4094, 90, 100, 100, 12, 12, 13, 13) + box(630, 390, 20, 20, ""),
+       "it holds 4096 player and slider boxes, over 256", 0},
+      {"500 sliders of 30 x 0.3 in the left player's lane", 1280,
+       box(100, 400, 30, 120, kPlayer0) + box(1150, 340, 30, 120, kPlayer1) +
+           boxes(500, 100, 50, 30, 0.3, 0.6, kSlider) + box(630, 390, 20, 20, ""),
+       "it holds 502 player and slider boxes, over 256", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char size[80];
+    snprintf(size, sizeof size, "width=\"%.17g\" height=\"%.17g\" ", c.W, H);
+    write_file("level0.svg", svg(size + kFast + kSpray + kImmortal, "<g>\n" + c.body + "</g>\n"));
+    if (spaces.empty()) appendLevel(0);
+    std::string why;
+    delete load_svg("level0.svg", &spaces[0], &why);
+    free_worlds();
+    EXPECT_EQ(why, c.why);
+    EXPECT_LE(level_measured.built, c.most_built);
+    EXPECT_LE(level_measured.sep_entries, level_max_sep_entries + 4 * 4065);
+    EXPECT_EQ(level_measured.first_contacts, 0) << "no pairs queried";
+    EXPECT_EQ(level_measured.steps, 0);
   }
 }
 
@@ -620,7 +725,9 @@ TEST_F(HeavyLevels, TheSettleReadsTheFiguresOfTheWorldThatPlays) {
     const level_cost settled = level_measured;
     free_worlds();
     if (!why.empty()) {
-      EXPECT_TRUE(settled.visits > level_max_box_visits || settled.contacts > level_max_contacts)
+      EXPECT_TRUE(settled.visits > level_max_box_visits || settled.contacts > level_max_contacts ||
+                  settled.reach_visits > level_max_box_visits ||
+                  settled.reach_seps > level_max_contacts)
           << why;
       refused_heavy++;
       continue;
@@ -629,16 +736,26 @@ TEST_F(HeavyLevels, TheSettleReadsTheFiguresOfTheWorldThatPlays) {
     ASSERT_FALSE(refused());
     played++;
     spaceinfo* s = &spaces[0];
-    level_cost again = {0, 0, 0};
-    for (; again.steps < level_settle_steps; again.steps++) {
+    level_cost again = {};
+    // As many steps as the settle ran; one that ended still ran the rest in vain.
+    const bool still = settled.steps < level_settle_steps && settled.work < level_settle_work;
+    for (; again.steps < (still ? level_settle_steps : settled.steps); again.steps++) {
       again.visits = std::max(again.visits, world_box_visits(s, LONG_MAX));
-      world_step(s);
+      if (again.steps > 0) {
+        world_step(s);
+      } else {  // the first physics step on its own
+        for (live_info* e : s->lives) e->be_alive_pre(s);
+        world_substep(s);
+        again.first_contacts = s->contacts;
+        for (int i = 0; i < 2; i++) world_substep(s);
+        for (live_info* e : s->lives) e->be_alive_post(s);
+      }
       again.contacts = s->most_contacts;
     }
     again.visits = std::max(again.visits, world_box_visits(s, LONG_MAX));
     EXPECT_EQ(again.visits, settled.visits);
+    EXPECT_EQ(again.first_contacts, settled.first_contacts) << "found before the first step";
     EXPECT_EQ(again.contacts, settled.contacts);
-    EXPECT_EQ(again.steps, settled.steps);
   }
   EXPECT_GT(played, 10);
   EXPECT_GT(refused_heavy, 0);
