@@ -442,6 +442,10 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        svg(root, "<g>" + rect0 + rect(1e39, 250, 20, 100, "kind=\"player\" player=\"1\"") +
                      "</g>"),
        "a player at x 1e+39, y 250 of 20 x 100 passes the edge of the drawing's 800 x 600"},
+      {"player 0 at x 1e38, where its width rounds to nothing",
+       svg(root, "<g>" + rect(1e38, 250, 20, 100, "kind=\"player\" player=\"0\"") + rect1 +
+                     spawn + "</g>"),
+       "a player at x 1e+38, y 250 of 20 x 100 passes the edge of the drawing's 800 x 600"},
       // Numbers past an int, which the C library's conversion wraps to 0 and 1, and text.
       {"player 0 numbered 2^32",
        svg(root, "<g>" + rect(50, 250, 20, 100, "kind=\"player\" player=\"4294967296\"") + rect1 +
