@@ -131,36 +131,81 @@ enum rect_kind { KIND_PLAYER, KIND_SLIDER, KIND_SEP, KIND_SPAWN };
 
 const char* const kind_names[] = {"player", "slider", "separator", "spawn rectangle"};
 
-// A rectangle of the drawing that counts: its own units (y down) for the rules that
-// speak in them, and its world rectangle as the game keeps it.
+// Why the game builds no box of a rectangle read: it lacks one of its four values, it
+// has no positive size, or its size rounds to nothing where the game keeps it.
+enum rect_fate { BUILT, NO_VALUE, NO_SIZE, ROUNDS_TO_NOTHING };
+
+// A rectangle of the drawing: its own units (y down) for the rules that speak in them,
+// not a number where absent, and its world rectangle as the game keeps it.
 struct drawn_rect {
   rect_kind kind;
   int player;  // of a player rectangle: 0, 1, or -1 for none
   double x, y, w, h;
   cpRect r;
+  rect_fate fate;
+  const char* absent;  // of NO_VALUE: the first value it lacks
 };
 
 // A level file as read, before any rule judges it.
 struct level_drawing {
   double W = 0, H = 0;
-  std::vector<drawn_rect> rects;
+  std::vector<drawn_rect> drawn;  // every rectangle read, in the file's order
+  std::vector<drawn_rect> rects;  // those the game builds, and the spawn rectangles
   std::vector<param_value> params;
 };
 
-// A rectangle of the drawing, in its own units (y down). False when it lacks one of
-// the four values, has no finite place or a size that is no number, or, unless it is the
-// spawn rectangle, has no finite positive size; such a rectangle is skipped. A spawn
-// rectangle of no size is kept for the rules to refuse, as the last one counts.
-bool read_rect(const TiXmlElement* e, rect_kind kind, double* x, double* y, double* w,
-               double* h) {
-  if (e->QueryDoubleAttribute("x", x) != TIXML_SUCCESS ||
-      e->QueryDoubleAttribute("y", y) != TIXML_SUCCESS ||
-      e->QueryDoubleAttribute("width", w) != TIXML_SUCCESS ||
-      e->QueryDoubleAttribute("height", h) != TIXML_SUCCESS || !std::isfinite(*x) ||
-      !std::isfinite(*y))
-    return false;
-  if (kind == KIND_SPAWN) return !std::isnan(*w) && !std::isnan(*h);
-  return finite_positive(*w) && finite_positive(*h);
+enum number_read { NUMBER_ABSENT, NOT_A_NUMBER, A_NUMBER };
+
+// A number attribute as the C library reads it, infinities and overflows included; text
+// it does not read as a number, and "nan", are none.
+number_read read_number(const TiXmlElement* e, const char* name, double* v) {
+  const int got = e->QueryDoubleAttribute(name, v);
+  if (got == TIXML_NO_ATTRIBUTE) return NUMBER_ABSENT;
+  return got == TIXML_SUCCESS && !std::isnan(*v) ? A_NUMBER : NOT_A_NUMBER;
+}
+
+// A rectangle named by its subject ("a slider") and its place, where it has one.
+std::string rect_named(const drawn_rect& b, const char* subject) {
+  std::string name = subject;
+  if (!std::isnan(b.x) && !std::isnan(b.y)) name += say(" at x %g, y %g", b.x, b.y);
+  return name;
+}
+
+// What a rectangle lacks, after its name: its first absent value, or a size it has no
+// box of.
+std::string rect_fault(const drawn_rect& b, const char* subject) {
+  const std::string name = rect_named(b, subject);
+  if (b.fate == NO_VALUE) return name + " has no " + b.absent;
+  const std::string size = say(" is %g x %g", b.w, b.h);
+  if (b.fate == NO_SIZE) return name + size + ", of no positive size";
+  return name + size + ", so small that it rounds to nothing where the game keeps it";
+}
+
+// The rectangle e of the drawing into b, in its own units, with its fate. Why the level
+// is refused for it, or empty: one of its four values is not a number.
+std::string read_rect(const TiXmlElement* e, drawn_rect* b) {
+  const char* const names[] = {"x", "y", "width", "height"};
+  double* const values[] = {&b->x, &b->y, &b->w, &b->h};
+  number_read got[4];
+  for (int k = 0; k < 4; k++) {
+    got[k] = read_number(e, names[k], values[k]);
+    if (got[k] != A_NUMBER) *values[k] = NAN;
+  }
+  b->fate = BUILT;
+  b->absent = nullptr;
+  for (int k = 0; k < 4; k++) {
+    if (got[k] == NOT_A_NUMBER) {
+      std::string name = rect_named(*b, ("a " + std::string(kind_names[b->kind])).c_str());
+      if (!std::isnan(b->w) && !std::isnan(b->h)) name += say(" of %g x %g", b->w, b->h);
+      return say("the %s of %s is not a number", names[k], name.c_str());
+    }
+    if (got[k] == NUMBER_ABSENT && b->fate == BUILT) {
+      b->fate = NO_VALUE;
+      b->absent = names[k];
+    }
+  }
+  if (b->fate == BUILT && !(b->w > 0 && b->h > 0)) b->fate = NO_SIZE;
+  return "";
 }
 
 rect_kind kind_of(const TiXmlElement* e) {
@@ -186,22 +231,41 @@ bool placeable(const cpRect& r) {
          finite_positive(r.hh);
 }
 
-// The rectangles that count, in world units (y up, 2 / H to the unit), as the game keeps
-// them: those of the root's groups, one level deep. A box whose edges overflow on the
-// way, or whose size rounds to nothing, is skipped too; a spawn rectangle is passed on
-// as it is kept, for the rules to judge.
-void read_rects(const TiXmlElement* root, double H, std::vector<drawn_rect>* out) {
-  const double scale = 2 / H;
+// The rectangles that count, those of the root's groups one level deep, into d: each
+// with its world rectangle (y up, 2 / H to the unit) as the game keeps it, and, among
+// those the game builds, the spawn rectangles as they are kept, for the rules to judge.
+// Why the level is refused for a rectangle's values, or empty.
+std::string read_rects(const TiXmlElement* root, level_drawing* d) {
+  const double H = d->H, scale = 2 / H;
   for (const TiXmlElement* g = root->FirstChildElement("g"); g; g = g->NextSiblingElement("g"))
     for (const TiXmlElement* e = g->FirstChildElement("rect"); e;
          e = e->NextSiblingElement("rect")) {
-      drawn_rect d;
-      d.kind = kind_of(e);
-      if (!read_rect(e, d.kind, &d.x, &d.y, &d.w, &d.h)) continue;
-      d.player = d.kind == KIND_PLAYER ? player_of(e) : -1;
-      d.r = cpbounds(cpv(d.x, H - d.y), cpv(d.x + d.w, H - d.y - d.h)).scale(cpv(scale, scale));
-      if (placeable(d.r) || d.kind == KIND_SPAWN) out->push_back(d);
+      drawn_rect b;
+      b.kind = kind_of(e);
+      b.player = b.kind == KIND_PLAYER ? player_of(e) : -1;
+      const std::string why = read_rect(e, &b);
+      if (!why.empty()) return why;
+      b.r = b.fate == NO_VALUE ? cpRect{0, 0, 0, 0}
+                               : cpbounds(cpv(b.x, H - b.y), cpv(b.x + b.w, H - b.y - b.h))
+                                     .scale(cpv(scale, scale));
+      if (b.fate == BUILT && !placeable(b.r)) b.fate = ROUNDS_TO_NOTHING;
+      d->drawn.push_back(b);
+      if (b.fate == BUILT || b.kind == KIND_SPAWN) d->rects.push_back(b);
     }
+  return "";
+}
+
+// Why the root's width or height (name) gives the drawing no size, or empty.
+std::string read_size(const TiXmlElement* root, const char* name, double* v) {
+  switch (read_number(root, name, v)) {
+    case NUMBER_ABSENT: return say("its svg root has no %s", name);
+    case NOT_A_NUMBER: return say("its svg root's %s is not a number", name);
+    case A_NUMBER: break;
+  }
+  if (*v > DBL_MAX)
+    return say("its svg root's %s is over %g, the largest number the game reads", name, DBL_MAX);
+  if (!(*v > 0)) return say("its svg root's %s is %g, not positive", name, *v);
+  return "";
 }
 
 // Reads the file at path into d. False, with the reason in *why (empty for a file that
@@ -217,14 +281,11 @@ bool read_drawing(const std::string& path, level_drawing* d, std::string* why) {
     *why = "it has no svg root element" + (stop.empty() ? "" : " before " + stop);
     return false;
   }
-  root->QueryDoubleAttribute("width", &d->W);
-  root->QueryDoubleAttribute("height", &d->H);
-  if (!finite_positive(d->W) || !finite_positive(d->H)) {
-    *why = "its svg root has no positive width and height";
-    return false;
-  }
+  *why = read_size(root, "width", &d->W);
+  if (why->empty()) *why = read_size(root, "height", &d->H);
+  if (why->empty()) *why = read_rects(root, d);
+  if (!why->empty()) return false;
   read_params(root, &d->params);
-  read_rects(root, d->H, &d->rects);
   return true;
 }
 
@@ -315,9 +376,8 @@ std::string beyond_drawing(const drawn_rect& b, const level_drawing& d) {
 // Why the spawn rectangle makes no squares the physics can carry, or empty.
 std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
   const double H = d.H;
-  if (!(spawn.w > 0 && spawn.h > 0))
-    return say("the spawn rectangle at x %g, y %g is %g x %g, of no positive size", spawn.x,
-               spawn.y, spawn.w, spawn.h);
+  if (spawn.fate == NO_VALUE || spawn.fate == NO_SIZE)
+    return rect_fault(spawn, "the spawn rectangle");
   if (!within(spawn, d)) return beyond_drawing(spawn, d);
   std::string w, bound;
   if (spawn.w > H + H * level_edge_give) {
@@ -336,13 +396,14 @@ std::string check_spawn(const drawn_rect& spawn, const level_drawing& d) {
   return "";
 }
 
-// Why the boxes would give the physics too much to build or to index, or empty. ratio:
-// the drawing's width over its height. What they cost at a step is measured (measure_cost).
-std::string check_cost(const std::vector<cpRect>& moving, const std::vector<cpRect>& seps,
-                       double ratio) {
-  const size_t boxes = moving.size() + seps.size();
-  if (boxes > (size_t)level_max_boxes)
-    return say("it holds %zu player, slider and separator rectangles, over %d", boxes,
+// Why the boxes would give the physics too much to build or to index, or empty. rects:
+// the player, slider and separator rectangles read; moving and seps: the boxes the game
+// builds of them; ratio: the drawing's width over its height. What they cost at a step
+// is measured (measure_cost).
+std::string check_cost(size_t rects, const std::vector<cpRect>& moving,
+                       const std::vector<cpRect>& seps, double ratio) {
+  if (rects > (size_t)level_max_boxes)
+    return say("it holds %zu player, slider and separator rectangles, over %d", rects,
                level_max_boxes);
   if (moving.size() > (size_t)level_max_moving)
     return say("it holds %zu player and slider boxes, over %d", moving.size(), level_max_moving);
@@ -366,24 +427,34 @@ std::string check_drawing(const level_drawing& d) {
   if (d.H / d.W > level_max_ratio)
     return "the drawing is " + figure(d.H / d.W, level_max_ratio) +
            " times as high as wide, over " + figure(level_max_ratio, 0);
-  bool has_player[2] = {false, false};
-  const drawn_rect* spawn = nullptr;  // the last one is the spawn
+  const drawn_rect* player[2] = {nullptr, nullptr};  // one that builds a box, else the last
+  const drawn_rect* spawn = nullptr;                 // the last one is the spawn
   std::vector<cpRect> moving, seps;
-  for (const drawn_rect& b : d.rects) {
+  size_t rects = 0;
+  for (const drawn_rect& b : d.drawn) {
     if (b.kind == KIND_SPAWN) {
       spawn = &b;
       continue;
     }
-    if (!within(b, d)) return beyond_drawing(b, d);
-    if (b.player >= 0) has_player[b.player] = true;
-    (b.kind == KIND_SEP ? seps : moving).push_back(b.r);
+    rects++;
+    // However far it lies, and whether or not it rounds to anything there.
+    if (b.fate != NO_VALUE && b.fate != NO_SIZE && !within(b, d)) return beyond_drawing(b, d);
+    // A player number the match has no player for builds no box.
+    if (b.kind == KIND_PLAYER && b.player < 0) continue;
+    if (b.kind == KIND_PLAYER && (!player[b.player] || player[b.player]->fate != BUILT ||
+                                  b.fate == BUILT))
+      player[b.player] = &b;
+    if (b.fate == BUILT) (b.kind == KIND_SEP ? seps : moving).push_back(b.r);
   }
-  for (int n = 0; n < 2; n++)
-    if (!has_player[n]) return say("it has no rectangle of player %d", n);
+  for (int n = 0; n < 2; n++) {
+    if (!player[n]) return say("it has no rectangle of player %d", n);
+    if (player[n]->fate != BUILT)
+      return say("player %d has no box: ", n) + rect_fault(*player[n], "its rectangle");
+  }
   // Without a spawn rectangle every bullet would be made from whatever one came before.
   if (!spawn) return "it has no spawn rectangle (a rectangle of no kind)";
   std::string why = check_spawn(*spawn, d);
-  return why.empty() ? check_cost(moving, seps, d.W / d.H) : why;
+  return why.empty() ? check_cost(rects, moving, seps, d.W / d.H) : why;
 }
 
 // Where the squares of the spawn rectangle r fly: the drawing, and with mortal bullets the

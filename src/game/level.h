@@ -140,12 +140,13 @@ struct level_cost {
 extern level_cost level_measured;
 
 // Reads the level at path into world s and returns its new settings, or null when the
-// file cannot be read or is no usable level: no "svg" root of positive size, or one more
-// than level_max_ratio times as wide as high or as high as wide, or not both players and
-// a spawn rectangle of finite, positive size, a box or the spawn rectangle beyond the
-// drawing, a spawn rectangle wider than the drawing is high, narrower than
-// level_min_spawn of it or whose width rounds to nothing where the game keeps it (the
-// last spawn rectangle is the one that counts), more than level_max_boxes boxes, moving
+// file cannot be read or is no usable level: no "svg" root of finite, positive width and
+// height, or one more than level_max_ratio times as wide as high or as high as wide, a
+// rectangle value that is not a number, a box or the spawn rectangle beyond the drawing
+// however far, not both players and a spawn rectangle of positive size, a spawn
+// rectangle wider than the drawing is high, narrower than level_min_spawn of it or whose
+// width rounds to nothing where the game keeps it (the last spawn rectangle is the one
+// that counts), more than level_max_boxes player, slider and separator rectangles, moving
 // boxes that cover the drawing more than level_max_cover times over, separators whose
 // level_sep_depth passes level_max_sep_depth, a square from the spawn that would meet
 // separators more than world_max_sep_meets times at one place (no shot could fire), or
@@ -153,10 +154,13 @@ extern level_cost level_measured;
 // they settle (then nothing of it has been applied, and *why, when given, says why in a
 // phrase for the level's author; it is empty for a file that is absent). A player
 // rectangle's number is 0 when absent, else the player it names as an integer, if any. A
-// parameter beyond what the match can carry is ignored: an integer one that is not an
-// int, a duration that is not positive or longer than level_max_seconds, a curve not
-// above 0, an aim factor, phase, swing or offset whose term of the aim angle could pass
-// aim_term_limit.
+// rectangle that lacks a value, has no positive size or rounds to nothing where the game
+// keeps it builds no box, nor does one of a player number the match has no player for:
+// it weighs in no rule but the count of rectangles, and a player left with no box is
+// refused naming its rectangle. A parameter beyond what the match can carry is ignored:
+// an integer one that is not an int, a duration that is not positive or longer than
+// level_max_seconds, a curve not above 0, an aim factor, phase, swing or offset whose
+// term of the aim angle could pass aim_term_limit.
 level_idiom* load_svg(std::string path, spaceinfo* s, std::string* why = nullptr);
 
 // Builds the level of game_mode afresh: the world, li, walls and the two controllers.

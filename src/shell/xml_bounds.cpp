@@ -26,27 +26,51 @@ bool hex_digit(char c) {
 // locale.
 char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
-// A UTF-8 lead byte makes the parser take its whole sequence as one character: when that
-// sequence holds an ASCII byte (a "<", a quote, the zero at the end), the parser and this
-// scan would see different markup. Reading UTF-8, the parser also takes a byte-order mark
-// (or U+FFFE, U+FFFF) for white space, which only the first one may be here. The place
-// of the first sequence that is not whole, with why in *why, or n when all are.
+// The second byte's range of a well-formed UTF-8 sequence led by b, and its length; 0
+// for a byte that leads none (a continuation byte, C0, C1, F5 and up), which rules out
+// overlong forms, surrogates and code points past U+10FFFF.
+int sequence_length(unsigned char b, unsigned char* low, unsigned char* high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (b == 0xE0) *low = 0xA0;
+    if (b == 0xED) *high = 0x9F;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (b == 0xF0) *low = 0x90;
+    if (b == 0xF4) *high = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
+// The parser takes a lead byte and the bytes after it as one character, whatever they
+// are: where they hold an ASCII byte (a "<", a quote, the zero at the end), the parser
+// and this scan would see different markup, so only well-formed UTF-8 is read, which
+// also keeps every place a count of characters. Reading UTF-8, the parser also takes a
+// byte-order mark (or U+FFFE, U+FFFF) for white space, which only the first one may be
+// here. The place of the first byte that breaks either, with why in *why, or n.
 size_t broken_sequence(const char* s, size_t n, xml_stop* why) {
   const unsigned char* u = (const unsigned char*)s;
   for (size_t i = 0; i < n; i++) {
     unsigned char b = u[i];
-    if (b < 0xC0) continue;
+    if (b < 0x80) continue;
     if (b == 0xEF && i > 0 && i + 2 < n &&
         ((u[i + 1] == 0xBB && u[i + 2] == 0xBF) || (u[i + 1] == 0xBF && u[i + 2] >= 0xBE))) {
       *why = XML_INNER_MARK;
       return i;
     }
-    size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    for (size_t k = 1; k < len; k++)
-      if (i + k >= n || u[i + k] < 0x80) {
-        *why = XML_CUT_SEQUENCE;
-        return i;
-      }
+    unsigned char low, high;
+    size_t len = (size_t)sequence_length(b, &low, &high);
+    bool whole = len > 0 && i + 1 < n && u[i + 1] >= low && u[i + 1] <= high;
+    for (size_t k = 2; whole && k < len; k++) whole = i + k < n && (u[i + k] & 0xC0) == 0x80;
+    if (!whole) {
+      *why = XML_BAD_UTF8;
+      return i;
+    }
+    i += len - 1;
   }
   return n;
 }
@@ -64,6 +88,8 @@ struct scanner {
   size_t open_name[xml_max_depth];
   size_t open_length[xml_max_depth];
   size_t construct = 0;  // where the construct being read starts
+  size_t cause = 0;      // of an attribute that went wrong: where its fault lies
+  size_t value_open = 0, value_end = 0;  // the last quoted value's opening quote, and its end
   bool stopped = false;
   xml_stop stop = XML_AT_END;
   size_t stop_at = 0;
@@ -78,10 +104,10 @@ struct scanner {
     }
     return false;
   }
-  // A tag or declaration that went wrong: cut short by the end, or malformed where the
-  // scan is.
+  // A tag or declaration whose attribute went wrong: cut short by the end, or malformed
+  // where the attribute's fault lies.
   bool refuse_tag(xml_stop malformed) {
-    return i >= n ? refuse(XML_OPEN_TAG, construct) : refuse(malformed, i);
+    return i >= n ? refuse(XML_OPEN_TAG, construct) : refuse(malformed, cause);
   }
 
   size_t left() const { return n - i; }
@@ -143,17 +169,24 @@ struct scanner {
       }
     return i < n || refuse(XML_OPEN_ELEMENT, open_name[depth - 1] - 1);
   }
-  // name = value, as the parser reads an attribute; at its name.
+  // name = value, as the parser reads an attribute; at its name. On a fault, cause is
+  // where an editor should point: at a name with no "=" after it, the name; where no
+  // name starts just past a quoted value, that value's opening quote (a quote left open
+  // takes in the next attribute's name and "=" up to its opening quote); else the byte
+  // where the reading stopped.
   bool attribute() {
+    const size_t start = i;
+    cause = i == value_end ? value_open : i;
     if (!name()) return false;
     skip_space();
+    cause = start;
     if (i >= n || s[i] != '=') return false;
     i++;
     skip_space();
     if (i >= n) return false;
     char quote = s[i];
     if (quote == '"' || quote == '\'') {
-      i++;
+      value_open = i++;
       while (i < n && s[i] != quote)
         if (s[i] == '&') {
           if (!reference()) return false;
@@ -161,12 +194,15 @@ struct scanner {
           i++;
         }
       if (i >= n) return false;
-      i++;
+      value_end = ++i;
       return true;
     }
     // Unquoted, as the parser allows: up to a space or the tag's end; a quote fails it.
     while (i < n && !is_space(s[i]) && s[i] != '/' && s[i] != '>') {
-      if (s[i] == '"' || s[i] == '\'') return false;
+      if (s[i] == '"' || s[i] == '\'') {
+        cause = i;
+        return false;
+      }
       i++;
     }
     return true;
@@ -308,7 +344,9 @@ bool xml_within_bounds(const char* text, xml_shape* shape) {
 void xml_line_column(const char* text, size_t at, int* line, int* column) {
   *line = 1;
   *column = 1;
-  for (size_t k = 0; k < at; k++) {
+  // A byte-order mark at the start is no character an editor shows.
+  size_t k = strncmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  for (; k < at; k++) {
     unsigned char b = (unsigned char)text[k];
     if (b == '\n') {
       ++*line;

@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include <tinyxml.h>
@@ -38,13 +40,13 @@ std::string where(const std::string& text, size_t at) {
 }
 
 // A UTF-16 byte-order mark, or the zero that UTF-16 puts beside each of the first two
-// ASCII characters, "<" and the next.
+// characters where they are ASCII, as markup and white space are.
 bool utf16(const std::string& raw) {
   if (raw.size() < 4) return false;
   const unsigned char* u = (const unsigned char*)raw.data();
   return (u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) ||
-         (u[0] == '<' && u[1] == 0 && u[2] != 0 && u[3] == 0) ||
-         (u[0] == 0 && u[1] == '<' && u[2] == 0 && u[3] != 0);
+         (u[0] != 0 && u[1] == 0 && u[2] != 0 && u[3] == 0) ||
+         (u[0] == 0 && u[1] != 0 && u[2] == 0 && u[3] != 0);
 }
 
 // Why the scan refused text, at the place it stopped. A construct the end cuts short
@@ -62,7 +64,9 @@ std::string refused(const std::string& text, const xml_shape& shape) {
     case XML_TOO_WIDE:
       return say("its markup gives an element %d attributes, over %d (%s)",
                  xml_max_attributes + 1, xml_max_attributes, at.c_str());
-    case XML_CUT_SEQUENCE: return "it holds a UTF-8 sequence cut short (" + at + ")";
+    case XML_BAD_UTF8:
+      return say("it holds ill-formed UTF-8 at byte 0x%02X (%s)", (unsigned char)text[shape.at],
+                 at.c_str());
     case XML_INNER_MARK: {
       const char* mark = text[shape.at + 1] == '\xBB'   ? "FEFF (a byte-order mark)"
                          : text[shape.at + 2] == '\xBE' ? "FFFE"
@@ -88,6 +92,47 @@ std::string refused(const std::string& text, const xml_shape& shape) {
     return say("it holds a zero byte at %s, inside %s from %s", where(text, length).c_str(), open,
                at.c_str());
   return say("%s from %s is still open at the end of the file", open, at.c_str());
+}
+
+// Whether the parser counted the columns of its error by UTF-8 characters: after a
+// byte-order mark at the start, or a first declaration (an error stops it, so that
+// declaration came before) of UTF-8 or of no encoding, as it reads them; else by bytes.
+bool parsed_as_utf8(const TiXmlDocument& doc, const std::string& text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
+  for (const TiXmlNode* node = doc.FirstChild(); node; node = node->NextSibling())
+    if (const TiXmlDeclaration* declaration = node->ToDeclaration()) {
+      const char* encoding = declaration->Encoding();
+      return !*encoding || strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+    }
+  return false;
+}
+
+// The byte of text at the parser's row and column (both from 1) as it counts them: a
+// tab moves to the next of its stops, and reading UTF-8 a character is one column and a
+// byte-order mark, U+FFFE or U+FFFF none, else a byte is one column.
+size_t parser_place(const TiXmlDocument& doc, const std::string& text, int row, int col) {
+  const bool utf8 = parsed_as_utf8(doc, text);
+  const int tab = doc.TabSize();
+  size_t k = 0;
+  for (int r = 1; r < row && k < text.size(); k++)
+    if (text[k] == '\n') r++;
+  for (int c = 1; c < col && k < text.size() && text[k] != '\n';) {
+    const unsigned char b = (unsigned char)text[k];
+    if (b == '\t') {
+      c = ((c - 1) / tab + 1) * tab + 1;
+      k++;
+    } else if (!utf8 || b < 0xC0) {
+      c++;
+      k++;
+    } else {
+      const bool mark = text.compare(k, 3, "\xEF\xBB\xBF") == 0 ||
+                        text.compare(k, 3, "\xEF\xBF\xBE") == 0 ||
+                        text.compare(k, 3, "\xEF\xBF\xBF") == 0;
+      c += mark ? 0 : 1;
+      k += b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    }
+  }
+  return std::min(k, text.size());
 }
 
 bool is_space(char c) {
@@ -149,9 +194,11 @@ bool xml_load_file(TiXmlDocument* doc, const char* path, std::string* why, std::
     // The library's descriptions are its own fixed texts, never the file's.
     if (utf16(raw)) *why = utf16_text;
     else if (doc->ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) *why = no_markup(text, size);
+    else if (doc->ErrorRow() < 1)  // an error the parser gave no place
+      *why = say("it does not parse: %s", doc->ErrorDesc());
     else
-      *why = say("it does not parse: %s (line %d, column %d)", doc->ErrorDesc(), doc->ErrorRow(),
-                 doc->ErrorCol());
+      *why = say("it does not parse: %s (%s)", doc->ErrorDesc(),
+                 where(text, parser_place(*doc, text, doc->ErrorRow(), doc->ErrorCol())).c_str());
   }
   return false;
 }

@@ -225,21 +225,20 @@ TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
                      "<g><g>" + rect(10, 10, 30, 30, "kind=\"slider\"") + "</g></g>\n" +
                      players(rect(100, 100, 30, 30, "") +                  // spawn
                              rect(200, 100, 60, 90, "kind=\"other\"") +   // later spawn: wins
-                             "<rect x=\"5\" y=\"5\" width=\"9\"/>\n" +    // no height
-                             "<rect x=\"nan\" y=\"1\" width=\"4\" height=\"4\"/>\n" +
                              // boxes of no size, but no spawn, which would be refused
+                             "<rect kind=\"slider\" x=\"5\" y=\"5\" width=\"9\"/>\n" +
                              rect(300, 300, -4, 4, "kind=\"slider\"") +
                              rect(300, 300, 4, 0, "kind=\"sep\"") +
-                             "<rect kind=\"slider\" x=\"1\" y=\"1\" width=\"inf\" "
-                             "height=\"4\"/>\n" +
                              rect(400, 100, 30, 30, "kind=\"slider\"") +
                              rect(400, 400, 30, 30, "kind=\"sep\"") +
-                             // past single precision, the bounds' rounding: no place
-                             rect(1.2e66, 400, 30, 30, "kind=\"sep\"") +
+                             // a size that rounds to nothing in the game's single precision
                              "<rect kind=\"slider\" x=\"1e-30\" y=\"400\" "
                              "width=\"1e-40\" height=\"30\"/>\n" +
                              rect(500, 500, 30, 30, "kind=\"player\" player=\"5\"") +
-                             rect(600, 500, 30, 30, "kind=\"player\""));  // player 0 again
+                             rect(600, 500, 30, 30, "kind=\"player\"") +  // player 0 again
+                             // and one that rounds to nothing, after it: no box
+                             "<rect kind=\"player\" x=\"700\" y=\"500\" width=\"1e-9\" "
+                             "height=\"1e-9\"/>\n");
   level_idiom* level = load(svg("width=\"800\" height=\"600\"", body));
   ASSERT_NE(level, nullptr);
   EXPECT_DOUBLE_EQ(wallsize.x, 230.0 / 300);
@@ -257,6 +256,15 @@ TEST_F(Level, OnlyRectanglesOfTopLevelGroupsCount) {
   cpVect p1 = cp53BodyGetPos(s->players[1]->body_in(s));
   EXPECT_DOUBLE_EQ(p1.x, 740.0 / 300);
   EXPECT_DOUBLE_EQ(p1.y, 1);
+}
+
+// Rectangles that build no box weigh in no rule of cost: players numbered for no player
+// of the match, as large as the drawing, beside a slider as large.
+TEST_F(Level, RectanglesThatBuildNoBoxCountInNoCostRule) {
+  const std::string unbuilt = rect(0, 0, 800, 600, "kind=\"player\" player=\"5\"") +
+                              rect(0, 0, 800, 600, "kind=\"player\" player=\"7\"");
+  ASSERT_NE(load(arena(unbuilt + rect(0, 0, 800, 600, "kind=\"slider\""))), nullptr);
+  EXPECT_EQ(shapes_of(world(), CT_PLAYER).size(), 2u);
 }
 
 TEST_F(Level, EntitiesTakeTheKindsValues) {
@@ -336,8 +344,23 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        "(line 3, column 4)"},
       {"a reference of no digits", svg(root, "<g>&#;</g>"),
        "it holds a numeric character reference that is not digits up to \";\" (line 3, column 4)"},
-      {"a declaration's version without a value", "<?xml version?>\n" + svg(root, players()),
-       "its XML declaration is malformed (line 1, column 14)"},
+      {"a declaration's version without a value", "<?xml version ?>\n" + svg(root, players()),
+       "its XML declaration is malformed (line 1, column 7)"},
+      // Where the cause lies before the stop, the place is the cause's; a column counts
+      // characters, a tab and a multi-byte one each one, a byte-order mark at the start none.
+      {"an attribute with no \"=\" after tabs",
+       svg(root, "<g>\t\t<rect x  y=\"1\"/></g>"), "it holds a malformed tag (line 3, column 12)"},
+      {"an attribute with no \"=\" after a byte-order mark",
+       "\xEF\xBB\xBF<svg width=\"800\" height>" + players() + "</svg>",
+       "it holds a malformed tag (line 1, column 18)"},
+      {"a quote left open after multi-byte text",
+       svg(root, "<g><rect note=\"\xC3\xA9t\xC3\xA9\" x=\"1 y=\"2\"/></g>"),
+       "it holds a malformed tag (line 3, column 23)"},
+      {"a stray continuation byte", svg(root, "<g>\xA9</g>"),
+       "it holds ill-formed UTF-8 at byte 0xA9 (line 3, column 4)"},
+      {"UTF-16 without a byte-order mark, a newline first",
+       std::string("\n\0<\0s\0v\0g\0/\0>\0", 14),
+       "it is written in UTF-16, which the game does not read"},
       {"a zero byte", svg(root, "<g>" + zero + "</g>"),
        "it holds a zero byte at line 3, column 4, inside an element from line 3, column 1"},
       {"a tag cut by a zero byte", svg(root, "<g a=\"1\"" + zero + "/>"),
@@ -361,30 +384,68 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
        "column 33)"},
       {"an attribute given twice", svg(root + " width=\"9\"", ""),
        "it does not parse: Error parsing Element. (line 2, column 51)"},
+      // The parser's own count is of tab stops of 4, and of bytes with no declaration.
+      {"an attribute given twice after tabs", svg(root + "\t\twidth=\"9\"", ""),
+       "it does not parse: Error parsing Element. (line 2, column 52)"},
+      {"an attribute given twice after a byte-order mark",
+       "\xEF\xBB\xBF<svg " + root + " width=\"9\">" + players() + "</svg>",
+       "it does not parse: Error parsing Element. (line 1, column 51)"},
+      {"an attribute given twice after multi-byte text, with no declaration",
+       "<svg note=\"\xC3\xA9\xC3\xA9\xC3\xA9\" " + root + " width=\"9\">" + players() + "</svg>",
+       "it does not parse: Error parsing Element. (line 1, column 62)"},
       {"no svg root", "<?xml version=\"1.0\"?><html width=\"8\" height=\"6\"/>",
        "it has no svg root element"},
       {"no width", svg("height=\"600\" p_match_length=\"99\"", players()),
-       "its svg root has no positive width and height"},
+       "its svg root has no width"},
       {"zero height", svg("width=\"800\" height=\"0\" p_match_length=\"99\"", players()),
-       "its svg root has no positive width and height"},
+       "its svg root's height is 0, not positive"},
       {"infinite width", svg("width=\"inf\" height=\"600\" p_match_length=\"99\"", players()),
-       "its svg root has no positive width and height"},
+       "its svg root's width is over 1.79769e+308, the largest number the game reads"},
+      {"a width past a double", svg("width=\"1e400\" height=\"600\"", players()),
+       "its svg root's width is over 1.79769e+308, the largest number the game reads"},
       {"text width", svg("width=\"wide\" height=\"600\" p_match_length=\"99\"", players()),
-       "its svg root has no positive width and height"},
+       "its svg root's width is not a number"},
       {"no player 1", svg(root, "<g>" + rect0 + "</g>"), "it has no rectangle of player 1"},
       {"player 1 without height",
        svg(root, "<g>" + rect0 + "<rect kind=\"player\" player=\"1\" x=\"1\" y=\"1\" "
                                  "width=\"5\"/></g>"),
-       "it has no rectangle of player 1"},
+       "player 1 has no box: its rectangle at x 1, y 1 has no height"},
       {"player 1 of no width",
        svg(root, "<g>" + rect0 + rect(700, 250, 0, 100, "kind=\"player\" player=\"1\"") + "</g>"),
-       "it has no rectangle of player 1"},
+       "player 1 has no box: its rectangle at x 700, y 250 is 0 x 100, of no positive size"},
+      {"player 1 of negative width",
+       svg(root, "<g>" + rect0 + rect(700, 250, -24, 100, "kind=\"player\" player=\"1\"") +
+                     spawn + "</g>"),
+       "player 1 has no box: its rectangle at x 700, y 250 is -24 x 100, of no positive size"},
+      // Too small for the physics: the box rounds to nothing where the game keeps it.
+      {"player 0 of a billionth of a pixel",
+       svg(root, "<g><rect kind=\"player\" x=\"50\" y=\"250\" width=\"1e-9\" height=\"1e-9\"/>" +
+                     rect1 + spawn + "</g>"),
+       "player 0 has no box: its rectangle at x 50, y 250 is 1e-09 x 1e-09, so small that it "
+       "rounds to nothing where the game keeps it"},
+      {"player 1 of 1e-300 wide",
+       svg(root, "<g>" + rect0 + "<rect kind=\"player\" player=\"1\" x=\"730\" y=\"250\" "
+                                 "width=\"1e-300\" height=\"100\"/>" + spawn + "</g>"),
+       "player 1 has no box: its rectangle at x 730, y 250 is 1e-300 x 100, so small that it "
+       "rounds to nothing where the game keeps it"},
+      // A value that is not a number is named, whatever rectangle holds it.
+      {"a player whose x is nan",
+       svg(root, "<g><rect kind=\"player\" x=\"nan\" y=\"250\" width=\"20\" height=\"100\"/>" +
+                     rect1 + spawn + "</g>"),
+       "the x of a player of 20 x 100 is not a number"},
+      {"a slider whose height is text",
+       svg(root, players("<rect kind=\"slider\" x=\"300\" y=\"100\" width=\"20\" height=\"tall\"/>")),
+       "the height of a slider at x 300, y 100 is not a number"},
       {"player 1 nested",
        svg(root, "<g>" + rect0 + "<g>" + rect1 + "</g></g>"), "it has no rectangle of player 1"},
       {"player 1 beyond single precision",
        svg(root, "<g>" + rect0 + rect(1e39, 250, 20, 100, "kind=\"player\" player=\"1\"") +
                      "</g>"),
-       "it has no rectangle of player 1"},
+       "a player at x 1e+39, y 250 of 20 x 100 passes the edge of the drawing's 800 x 600"},
+      {"player 0 at x 1e38, where its width rounds to nothing",
+       svg(root, "<g>" + rect(1e38, 250, 20, 100, "kind=\"player\" player=\"0\"") + rect1 +
+                     spawn + "</g>"),
+       "a player at x 1e+38, y 250 of 20 x 100 passes the edge of the drawing's 800 x 600"},
       // Numbers past an int, which the C library's conversion wraps to 0 and 1, and text.
       {"player 0 numbered 2^32",
        svg(root, "<g>" + rect(50, 250, 20, 100, "kind=\"player\" player=\"4294967296\"") + rect1 +
@@ -406,12 +467,18 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
       {"a last spawn of no height after a good one",
        svg(root, players(rect(390, 290, 20, -1, "kind=\"spawn\""))),
        "the spawn rectangle at x 390, y 290 is 20 x -1, of no positive size"},
+      {"a last spawn of no height",
+       svg(root, players("<rect x=\"390\" y=\"290\" width=\"20\"/>")),
+       "the spawn rectangle at x 390, y 290 has no height"},
       {"a spawn beyond single precision",
        svg(root, "<g>" + rect0 + rect1 + rect(390, 290, 1e39, 20, "") + "</g>"),
        "a spawn rectangle at x 390, y 290 of 1e+39 x 20 passes the edge of the drawing's 800 x "
        "600"},
       {"more boxes than the physics can build at once",
        svg(root, players(copies(level_max_boxes - 1, rect(300, 100, 20, 20, "kind=\"slider\"")))),
+       "it holds 4097 player, slider and separator rectangles, over 4096"},
+      {"more rectangles than the bound, of no size",
+       svg(root, players(copies(level_max_boxes - 1, rect(300, 100, 0, 20, "kind=\"slider\"")))),
        "it holds 4097 player, slider and separator rectangles, over 4096"},
       {"player 1 beyond the drawing's right edge",
        svg(root, "<g>" + rect0 + rect(790, 250, 20, 100, "kind=\"player\" player=\"1\"") + spawn +
@@ -438,6 +505,13 @@ TEST_F(Level, UnloadableFilesChangeNothingAndSayWhy) {
       {"a slider far beyond the drawing",
        svg(root, players(rect(0, 100, 1e30, 20, "kind=\"slider\""))),
        "a slider at x 0, y 100 of 1e+30 x 20 passes the edge of the drawing's 800 x 600"},
+      // Beyond the drawing, though the game's single precision rounds it to nothing.
+      {"a slider at x 1e38", svg(root, players(rect(1e38, 100, 20, 20, "kind=\"slider\""))),
+       "a slider at x 1e+38, y 100 of 20 x 20 passes the edge of the drawing's 800 x 600"},
+      {"a slider at x 1e39", svg(root, players(rect(1e39, 100, 20, 20, "kind=\"slider\""))),
+       "a slider at x 1e+39, y 100 of 20 x 20 passes the edge of the drawing's 800 x 600"},
+      {"a slider 1e39 wide", svg(root, players(rect(0, 100, 1e39, 20, "kind=\"slider\""))),
+       "a slider at x 0, y 100 of 1e+39 x 20 passes the edge of the drawing's 800 x 600"},
       {"a drawing over 16 times as wide as high",
        svg("width=\"9601\" height=\"600\" p_match_length=\"99\"", players()),
        "the drawing is 16.002 times as wide as high, over 16"},

@@ -297,12 +297,23 @@ TEST(XmlBounds, RefusalsSayWhichRuleAndWhere) {
       {"<a>" + opened(xml_max_depth), XML_TOO_DEEP, 3 + 3 * (xml_max_depth - 1)},
       {with_attributes(xml_max_attributes + 1), XML_TOO_WIDE,
        with_attributes(xml_max_attributes + 1).find(" a256=") + 1},
-      {"<a>\xE2\x82</a>", XML_CUT_SEQUENCE, 3},
+      // Ill-formed UTF-8 wherever it stands: cut short, a stray continuation byte, an
+      // overlong form, a surrogate, past U+10FFFF.
+      {"<a>\xE2\x82</a>", XML_BAD_UTF8, 3},
+      {"<a b='\xC3\xA9\xA9'/>", XML_BAD_UTF8, 8},
+      {"<a>\xC0\xBC</a>", XML_BAD_UTF8, 3},
+      {"<a>\xE0\x80\xBC</a>", XML_BAD_UTF8, 3},
+      {"<a>\xED\xA0\x80</a>", XML_BAD_UTF8, 3},
+      {"<a>\xF4\x90\x80\x80</a>", XML_BAD_UTF8, 3},
+      {"\xF8<a/>", XML_BAD_UTF8, 0},
       {"<a>\xEF\xBF\xBE</a>", XML_INNER_MARK, 3},
       {"<a b='&#x;'/>", XML_BAD_REFERENCE, 6},
       {"<a b=\"1\" / >", XML_BAD_TAG, 9},
       {"<a b=c\"d\"/>", XML_BAD_TAG, 6},
-      {"<?xml version?><a/>", XML_BAD_DECLARATION, 13},
+      // Where the cause lies before the stop: the name with no "=", the quote left open.
+      {"<a b  c=\"1\"/>", XML_BAD_TAG, 3},
+      {"<a b=\"1 c=\"2\"/>", XML_BAD_TAG, 5},
+      {"<?xml version ?><a/>", XML_BAD_DECLARATION, 6},
       {"<a><b></a>", XML_BAD_END_TAG, 6},
       {"<a>\n<!-- ", XML_OPEN_COMMENT, 4},
       {"<a><![CDATA[ ]]", XML_OPEN_CDATA, 3},
@@ -324,10 +335,24 @@ TEST(XmlBounds, RefusalsSayWhichRuleAndWhere) {
   xml_shape shape;
   xml_within_bounds("<a>\n  <b>\n\xC3\xA9\xC3\xA9</c>", &shape);
   EXPECT_EQ(shape.open_element, 6u);
-  int line, column;
-  xml_line_column("<a>\n  <b>\n\xC3\xA9\xC3\xA9</c>", shape.at, &line, &column);
-  EXPECT_EQ(line, 3);
-  EXPECT_EQ(column, 3) << "a column counts characters, not bytes";
+  // A column counts characters: a multi-byte one and a tab one each, the byte-order mark
+  // at the start none.
+  const struct {
+    std::string text;
+    size_t at;
+    int line, column;
+  } places[] = {
+      {"<a>\n  <b>\n\xC3\xA9\xC3\xA9</c>", shape.at, 3, 3},
+      {"<a>\n\t\t<b>", 6, 2, 3},
+      {"\xEF\xBB\xBF<a b>", 6, 1, 4},
+      {"\xEF\xBB\xBF<a b>", 3, 1, 1},
+  };
+  for (auto& p : places) {
+    int line, column;
+    xml_line_column(p.text.c_str(), p.at, &line, &column);
+    EXPECT_EQ(line, p.line) << p.text;
+    EXPECT_EQ(column, p.column) << p.text;
+  }
 }
 
 // A file under /proc says it has no size, yet its text is read; text that is not markup
