@@ -53,9 +53,10 @@ const double level_max_seconds = 86400;
 const double aim_max_time = level_max_seconds / 4;
 const double aim_term_limit = DBL_MAX / 4;
 // The most player, slider and separator rectangles a level may hold, and how many times
-// as wide as high, or as high as wide, its drawing may be. The count bounds the memory of
-// reading a level, far above what a level needs; what its boxes cost to build and at a
-// step is read from the physics before that work is done (see load_svg).
+// as wide as high, or as high as wide, its drawing may be. The count, of every one read
+// (those that build no box among them), bounds the memory of reading a level, far above
+// what a level needs; what its boxes cost to build and at a step is read from the physics
+// before that work is done (see load_svg).
 const int level_max_boxes = 4096;
 const double level_max_ratio = 16;
 // The most moving boxes (players and sliders) a level may build. Each costs every frame
@@ -90,11 +91,10 @@ const long level_max_sep_entries = 4000000;
 const int level_max_contacts = world_max_contacts;
 // What a settle's steps may do, in broad-phase visits: a pair in contact costs a game step
 // about as much as level_pair_visits visits (measured: 2.4 to 3.6 us against 0.03 us), and a step
-// at both bounds costs about 7 ms. The settle stops after as much as 8 such steps, so that
-// the level rules take at most about 100 ms with the separators' index built twice, once
-// for the settle and once for play.
+// at both bounds costs about 7 ms. The settle stops after as much as 6 such steps, so that
+// with the separators' index at its bound the level rules take under 100 ms.
 const long level_pair_visits = 120;
-const long level_settle_work = 8 * (level_max_box_visits + level_pair_visits * level_max_contacts);
+const long level_settle_work = 6 * (level_max_box_visits + level_pair_visits * level_max_contacts);
 // How many times over the moving boxes may cover the drawing, their areas summed: boxes
 // with no room to lie apart stay jammed on one another for good, each pair a contact the
 // physics solves again at every step, with the bullets squeezed in among them.
@@ -146,12 +146,15 @@ extern level_cost level_measured;
 // however far, not both players and a spawn rectangle of positive size, a spawn
 // rectangle wider than the drawing is high, narrower than level_min_spawn of it or whose
 // width rounds to nothing where the game keeps it (the last spawn rectangle is the one
-// that counts), more than level_max_boxes player, slider and separator rectangles, moving
-// boxes that cover the drawing more than level_max_cover times over, separators whose
-// level_sep_depth passes level_max_sep_depth, a square from the spawn that would meet
-// separators more than world_max_sep_meets times at one place (no shot could fire), or
-// boxes that the physics measures over level_max_box_visits or level_max_contacts while
-// they settle (then nothing of it has been applied, and *why, when given, says why in a
+// that counts), more than level_max_boxes player, slider and separator rectangles, more
+// than level_max_moving moving boxes, moving boxes that cover the drawing more than
+// level_max_cover times over, separators whose level_sep_depth passes
+// level_max_sep_depth, separators that take the index more than level_max_sep_entries
+// entries to build, a square from the spawn that would meet separators more than
+// world_max_sep_meets times at one place (no shot could fire), or boxes that the physics
+// measures over level_max_box_visits or level_max_contacts as drawn, wherever they may go
+// among the separators, or while they settle (level_measured holds the figures; then
+// nothing of it has been applied, and *why, when given, says why in a
 // phrase for the level's author; it is empty for a file that is absent). A player
 // rectangle's number is 0 when absent, else the player it names as an integer, if any. A
 // rectangle that lacks a value, has no positive size or rounds to nothing where the game
