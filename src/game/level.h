@@ -61,11 +61,12 @@ const int level_max_boxes = 4096;
 const double level_max_ratio = 16;
 // The most moving boxes (players and sliders) a level may build. Each costs every frame
 // whatever it does: its integration and its cells in the broad phase at three physics
-// steps, and its quad drawn. Measured in play, a moving box costs a frame about 0.7 us of
-// step at rest and up to 3 us herded into a pile, and 1 to 1.6 us drawn; so many boxes
-// stay within a fifth of the first arena's frame, herded or not, and players sweeping
-// them into piles press them into a few hundred pairs at most.
-const int level_max_moving = 256;
+// steps, and its quad drawn; herded into a pile, or with squares jammed among them, their
+// pairs too. Measured in play against the first arena with the same squares, 250 sliders
+// drawn apart cost 4.7 us each a frame, 250 thin ones packed in a player's lane with
+// squares among them 11 us: so many as this keep the worst of them near a fifth of that
+// arena's frame, and every drawing of a hundred and fifty boxes or so plays.
+const int level_max_moving = 160;
 // A level's boxes are built as drawn, with the walls and no squares, in a world of their
 // own and left to settle for up to this many game steps (three physics steps each) with
 // nobody steering; the physics' own figures at each of those steps are the level's cost.

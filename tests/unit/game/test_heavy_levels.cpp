@@ -531,11 +531,11 @@ TEST_F(HeavyLevels, TheirCostIsWhatThePhysicsMeasures) {
        "over 120000"},
       {"355 more player boxes among 16 separators as large as the drawing", W, H,
        flat + extra_players + boxes(16, 0, 0, W, H, 0, kSep) + box(6390, 700, 20, 20, ""),
-       "it holds 357 player and slider boxes, over 256"},
-      {"200 more player boxes among 16 separators as large as the drawing", W, H,
-       flat + grid(200, 50, 600, 50, 30, 30, 230, 190, kPlayer0) + boxes(16, 0, 0, W, H, 0, kSep) +
+       "it holds 357 player and slider boxes, over 160"},
+      {"150 more player boxes among 16 separators as large as the drawing", W, H,
+       flat + grid(150, 50, 600, 50, 30, 30, 230, 190, kPlayer0) + boxes(16, 0, 0, W, H, 0, kSep) +
            box(6390, 700, 20, 20, ""),
-       "its players could press on 3232 separators at once, over 1024"},
+       "its players could press on 2432 separators at once, over 1024"},
       {"two sliders nearly as large as the drawing over 16 separators", W, H,
        flat + box(0, 12, W * 0.97, H * 0.97, kSlider) +
            box(W * 0.03, 12, W * 0.97, H * 0.97, kSlider) + boxes(16, 0, 0, W, H, 0, kSep) +
@@ -645,9 +645,9 @@ TEST_F(HeavyLevels, ALoadStopsBeforeTheWorkItWouldCost) {
   } cases[] = {
       {"4094 thin sliders stacked on one line", W,
        flat + boxes(4094, 0, 400, W, 0.01, 0, kSlider) + box(6390, 100, 20, 20, ""),
-       "it holds 4096 player and slider boxes, over 256", 0},
-      {"250 thin sliders stacked on one line", W,
-       flat + boxes(250, 0, 400, W, 0.01, 0, kSlider) + box(6390, 100, 20, 20, ""),
+       "it holds 4096 player and slider boxes, over 160", 0},
+      {"150 thin sliders stacked on one line", W,
+       flat + boxes(150, 0, 400, W, 0.01, 0, kSlider) + box(6390, 100, 20, 20, ""),
        "its players and sliders meet at least 120014 shapes on the cells they cover as drawn, "
        "over 120000",
        20},
@@ -668,11 +668,11 @@ TEST_F(HeavyLevels, ALoadStopsBeforeTheWorkItWouldCost) {
        320},
       {"4094 sliders of 12 px with 1 px gaps in one block", 1280,
        narrow + grid(4094, 90, 100, 100, 12, 12, 13, 13) + box(630, 390, 20, 20, ""),
-       "it holds 4096 player and slider boxes, over 256", 0},
+       "it holds 4096 player and slider boxes, over 160", 0},
       {"500 sliders of 30 x 0.3 in the left player's lane", 1280,
        box(100, 400, 30, 120, kPlayer0) + box(1150, 340, 30, 120, kPlayer1) +
            boxes(500, 100, 50, 30, 0.3, 0.6, kSlider) + box(630, 390, 20, 20, ""),
-       "it holds 502 player and slider boxes, over 256", 0},
+       "it holds 502 player and slider boxes, over 160", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -706,7 +706,7 @@ TEST_F(HeavyLevels, TheSettleReadsTheFiguresOfTheWorldThatPlays) {
     SCOPED_TRACE("drawing " + std::to_string(n));
     const double W = 800 * std::pow(2, uniform(0, 4)), H = 800;
     std::string body = two_players(W, H) + box(W / 2, 390, 20, 20, "");
-    const int count = (int)uniform(0, 240);
+    const int count = (int)uniform(0, 200);
     const double x = uniform(0, W - 400), y = uniform(0, 400);  // a spot some pile on
     for (int k = 0; k < count; k++) {
       const double w = uniform(1, k % 5 ? 120 : W / 2), h = uniform(1, k % 7 ? 120 : 400);
