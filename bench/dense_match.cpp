@@ -22,7 +22,11 @@
 // whose squares pack tighter for minutes, play 10 s and are then measured over 15
 // windows of 10 s, the worst counting, and their match is played again in-process for
 // the most pairs in contact that any physics step solved, before a jam was broken. So are
-// the heaviest levels of the kinds the physics measures within its bounds.
+// the heaviest levels of the kinds the physics measures within its bounds, and the levels
+// with as many moving boxes as the rules take, herded by the players; each of those is
+// set against the first arena as it ships, with the same shots and played as long in the
+// same run (its floor), by its CPU time a frame and fps over the floor's and the CPU time
+// it adds. A floor plays whenever a level set against it does.
 // VELL_BENCH_LEVELS plays only some of them: pieces of their names, by commas
 // ("stairs,crawl-1500/i").
 #include <benchmark/benchmark.h>
@@ -44,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -86,8 +91,9 @@ double now_s() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Level 0 with dense, immortal fire and a long match; "" when its form has changed.
-std::string dense_level() {
+// The built-in level 0 as the game ships it, each root attribute named in changes given
+// its new value (quotes and all); "" when the file is missing or lacks one of them.
+std::string level0_with(const std::vector<std::pair<std::string, std::string>>& changes) {
   char path[512];
   internalPath(path, "level0.svg", 0, 0);
   std::ifstream in(path);
@@ -95,17 +101,23 @@ std::string dense_level() {
   std::stringstream text;
   text << in.rdbuf();
   std::string svg = text.str();
-  const char* const changes[][2] = {{"p_immortal_bullets=", "\"1\""},
-                                    {"p_bullet_period_start=", "\"0.02\""},
-                                    {"p_bullet_period_end=", "\"0.01\""},
-                                    {"p_match_length=", "\"900\""}};
   for (const auto& change : changes) {
-    size_t at = svg.find(change[0]);
+    size_t at = svg.find(change.first);
     if (at == std::string::npos) return "";
-    size_t value = at + strlen(change[0]), end = svg.find('"', value + 1);
+    size_t value = at + change.first.size(), end = svg.find('"', value + 1);
     if (end == std::string::npos) return "";
-    svg.replace(value, end + 1 - value, change[1]);
+    svg.replace(value, end + 1 - value, change.second);
   }
+  return svg;
+}
+
+// Level 0 with dense, immortal fire and a long match; "" when its form has changed.
+std::string dense_level() {
+  std::string svg = level0_with({{"p_immortal_bullets=", "\"1\""},
+                                 {"p_bullet_period_start=", "\"0.02\""},
+                                 {"p_bullet_period_end=", "\"0.01\""},
+                                 {"p_match_length=", "\"900\""}});
+  if (svg.empty()) return "";
   // Squares of 16 pixels rather than 20, so that the cap's 1500 leave room to move: at 20
   // they would cover more than half the arena.
   const std::string spawn = "x=\"630\" y=\"390\" width=\"20\" height=\"20\"";
@@ -326,11 +338,14 @@ std::string rect(double x, double y, double w, double h, const std::string& attr
 // squares can be read from its frames (see live_squares), and how many windows of
 // kMeasureS are measured: a jam that packs for minutes is measured over all of them, and
 // its pairs in contact counted as the same match plays them in-process (most_pairs).
+// floor names the level whose figures, played in the same run, this one's are set
+// against: the first arena with the same shots.
 struct heavy {
   std::string name, svg;
   int match_s, play_s;
   bool counted;
   int windows = 1;
+  std::string floor = "";
 };
 
 // The built-in level that plays instead of a refused one has a match of this length.
@@ -426,6 +441,40 @@ std::vector<heavy> heavy_levels() {
     if (k != 0 && k != 56) herded += rect(1400 + 100 * (k % 8), 100 * (k / 8), 100, 100, slider);
   std::string jammed;
   for (int k = 0; k < 62; k++) jammed += rect(300 + 580 * (k % 21), 120 * (k / 21), 560, 560, slider);
+  // 254 sliders of 12 x 12 on a grid over the first arena, 64 x 56 px a cell, clear of the
+  // players and the spawn: with the two players, the most moving boxes a level may build.
+  std::string apart;
+  auto clear = [](double x, double y, double x0, double y0, double w, double h) {
+    return x + 12 + 8 <= x0 || x >= x0 + w + 8 || y + 12 + 8 <= y0 || y >= y0 + h + 8;
+  };
+  for (int k = 0, n = 0; k < 20 * 14 && n < level_max_moving - 2; k++) {
+    double x = 20 + 64 * (k % 20), y = 20 + 56 * (k / 20);
+    if (clear(x, y, 100, 340, 30, 120) && clear(x, y, 1150, 340, 30, 120) &&
+        clear(x, y, 630, 390, 20, 20)) {
+      apart += rect(x, y, 12, 12, slider);
+      n++;
+    }
+  }
+  // 250 sliders of 8 px in ten rows of 25, 20 px apart, five above the spawn and five below,
+  // between two players as wide as the drawing who herd them up and down.
+  std::string rows;
+  for (int k = 0; k < 250; k++) {
+    int r = k / 25;
+    rows += rect(60 + 48 * (k % 25), (r < 5 ? 200 : 500) + 20 * (r % 5), 8, 8, slider);
+  }
+  // 250 sliders of 6 px, 2 px apart across each player's lane and 9 px down it, in 16 rows
+  // above the player and 16 below: 125 in each lane, which its player sweeps.
+  std::string lanes;
+  for (int k = 0; k < 250; k++) {
+    int lane = k / 125, i = k % 125, row = i / 4;
+    double x = (lane ? 1150 : 100) + 8 * (i % 4);
+    lanes += rect(x, row < 16 ? 190 + 9 * row : 470 + 9 * (row - 16), 6, 6, slider);
+  }
+  // 250 sliders of 12 x 12 in one block of 25 x 10, 1 px apart, above the spawn: the squares
+  // stir it.
+  std::string block;
+  for (int k = 0; k < 250; k++)
+    block += rect(478 + 13 * (k % 25), 230 + 13 * (k / 25), 12, 12, slider);
   std::vector<heavy> out;
   for (bool immortal : {false, true}) {
     std::string params = fast + (immortal ? "p_immortal_bullets=\"1\" " : "p_immortal_bullets=\"0\" ");
@@ -436,6 +485,35 @@ std::vector<heavy> heavy_levels() {
       out.push_back({name + form, heavy_level(w, h, params + extra, rects, match_s), match_s,
                      play_s, rects.find(sep) == std::string::npos, windows});
     };
+    // The first arena as it ships, with these levels' shots and a match as long as theirs:
+    // the floor that the moving boxes' levels below are set against, played as long.
+    const std::string floor = "floor-level0" + form;
+    {
+      const int play_s = 10, windows = 15, match_s = play_s + windows * kMeasureS + 30;
+      std::string svg = level0_with({{"p_immortal_bullets=", immortal ? "\"1\"" : "\"0\""},
+                                     {"p_bullet_period_start=", "\"0.0125\""},
+                                     {"p_bullet_period_end=", "\"0.0125\""},
+                                     {"p_match_length=", "\"" + std::to_string(match_s) + "\""}});
+      if (!svg.empty()) out.push_back({floor, svg, match_s, play_s, true, windows});
+    }
+    // As many moving boxes as the rules take, in the forms they come in, each played 150 s
+    // with the players herding what lies in their lanes, against the floor.
+    auto add_boxes = [&](const std::string& name, double w, double h, const std::string& rects) {
+      add(name, w, h, "", rects, 10, 15);
+      out.back().floor = floor;
+    };
+    add_boxes("sliders-254-apart", 1280, 800, narrow + apart + rect(630, 390, 20, 20));
+    add_boxes("thin-sliders-250-lane", 1280, 800,
+              rect(100, 400, 30, 120, p0) + rect(1150, 340, 30, 120, p1) +
+                  copies(250, 100, 50, 30, 0.3, 0.6, slider) + rect(630, 390, 20, 20));
+    add_boxes("wide-players-herd-250", 1280, 800,
+              rect(40, 20, 1200, 20, p0) + rect(40, 760, 1200, 20, p1) + rows +
+                  rect(630, 390, 20, 20));
+    add_boxes("lanes-250-6px", 1280, 800, narrow + lanes + rect(630, 390, 20, 20));
+    add_boxes("block-250-gap-1", 1280, 800, narrow + block + rect(630, 390, 20, 20));
+    add_boxes("seps-500-pile-45", 1280, 800,
+              narrow + copies(500, 1145, 250, 40, 30, 0, sep) +
+                  copies(45, 110, 200, 10, 10, 0, slider) + rect(630, 390, 20, 20));
     add("cover-twice", 1600, 100, "",
         rect(0, 0, 800, 50, p0) + rect(800, 50, 800, 50, p1) + rect(0, 0, 1600, 100, slider) +
             rect(790, 40, 20, 20));
@@ -540,7 +618,8 @@ std::vector<heavy> heavy_levels() {
 }
 
 // The levels VELL_BENCH_LEVELS names: pieces of their names, by commas ("stairs" takes
-// both its forms, "stairs/i" one); all of them without it.
+// both its forms, "stairs/i" one); all of them without it. A level set against a floor
+// brings the floor along, for its figures only mean something beside the floor's.
 std::vector<heavy> chosen(const std::vector<heavy>& all) {
   const char* list = getenv("VELL_BENCH_LEVELS");
   if (!list || !*list) return all;
@@ -548,13 +627,17 @@ std::vector<heavy> chosen(const std::vector<heavy>& all) {
   std::stringstream in(list);
   for (std::string piece; std::getline(in, piece, ',');)
     if (!piece.empty()) pieces.push_back(piece);
-  std::vector<heavy> out;
-  for (const heavy& level : all)
+  auto named = [&](const std::string& name) {
     for (const std::string& piece : pieces)
-      if (level.name.find(piece) != std::string::npos) {
-        out.push_back(level);
-        break;
-      }
+      if (name.find(piece) != std::string::npos) return true;
+    return false;
+  };
+  std::vector<heavy> out;
+  for (const heavy& level : all) {
+    bool floor_of_one = false;
+    for (const heavy& other : all) floor_of_one |= other.floor == level.name && named(other.name);
+    if (floor_of_one || named(level.name)) out.push_back(level);
+  }
   return out;
 }
 
@@ -630,20 +713,25 @@ class steering {
   std::thread thread_;  // last: it starts once the rest is ready
 };
 
-// The most pairs of shapes in contact that any physics step solved, with the level's
-// match played in-process for as long as the game plays it before the end of its last
-// window, both players steered as the keys steer them (1.5 s up, 1.5 s down, player 2
-// half a second ahead), a frame at the cap being a game step. -1 when it cannot be built.
-long most_pairs(const heavy& level) {
+// The most pairs of shapes in contact that any physics step solved, and the most of them
+// that held a live square, with the level's match played in-process for as long as the
+// game plays it before the end of its last window, both players steered as the keys
+// steer them (1.5 s up, 1.5 s down, player 2 half a second ahead), a frame at the cap
+// being a game step. -1 for both when it cannot be built.
+struct pairs {
+  long all = -1, square = -1;
+};
+
+pairs most_pairs(const heavy& level) {
   char tmpl[] = "/tmp/vell-pairs-XXXXXX";
   char cwd[4096];
-  if (!mkdtemp(tmpl) || !getcwd(cwd, sizeof cwd) || chdir(tmpl) != 0) return -1;
+  if (!mkdtemp(tmpl) || !getcwd(cwd, sizeof cwd) || chdir(tmpl) != 0) return {};
   std::ofstream(std::string(tmpl) + "/level0.svg") << level.svg;
   surfacew = 1280, surfaceh = 800, aspect = 800.0 / 1280;
   game_mode = 0;
   game_halt = false;
   map_init();
-  long most = -1;
+  pairs most;
   spaceinfo* s = spaces.empty() ? nullptr : &spaces[0];
   if (s && s->players[0] && s->players[1]) {
     srandom(1);
@@ -657,14 +745,14 @@ long most_pairs(const heavy& level) {
       world_step(s);
       audio_reset();  // the hits queued, which no callback takes here
     }
-    most = s->most_contacts;  // as each step solved them, before a jam was broken
+    most = {s->most_contacts, s->most_square_contacts};  // as each step solved them
   }
   player_handler::end_all();
   automata_deletion_pass();
   free_worlds();
-  if (chdir(cwd) != 0) return -1;
+  if (chdir(cwd) != 0) return {};
   std::string rm = "rm -rf '" + std::string(tmpl) + "'";
-  if (system(rm.c_str()) != 0) return -1;
+  if (system(rm.c_str()) != 0) return {};
   return most;
 }
 
@@ -683,6 +771,7 @@ void BM_WorstLevel(benchmark::State& state) {
     long live = -1;
     long rss_growth_kb = 0;  // over the measured windows
     long pairs = -1;         // the most pairs in contact, where counted
+    long square_pairs = -1;  // of those, the most that held a live square
   };
   std::vector<result> results(levels.size());
   double worst = kCapFps, worst_cpu = 0;
@@ -755,15 +844,21 @@ void BM_WorstLevel(benchmark::State& state) {
         r.rss_growth_kb = rss_to - rss_from;
         std::string more = ", resident set " + std::to_string(r.rss_growth_kb) + " kB more";
         if (level.windows > 1) {
-          r.pairs = most_pairs(level);
-          more += ", " + std::to_string(r.pairs) + " pairs in contact a step solved at most; " +
-                  "of cap/ms by " +
+          pairs most = most_pairs(level);
+          r.pairs = most.all;
+          r.square_pairs = most.square;
+          more += ", " + std::to_string(r.pairs) + " pairs in contact a step solved at most (" +
+                  std::to_string(r.square_pairs) + " holding a square); of cap/ms by " +
                   std::to_string(kMeasureS) + " s: " + each;
         }
         if (r.live >= 0) more += ", " + std::to_string(r.live) + " live squares at most";
         if (keys.failures()) more += ", " + std::to_string(keys.failures()) + " keys not sent";
         fprintf(stderr, "level %2zu %-28s accepted %5.1f fps %5.3f of cap %6.2f ms CPU a frame%s\n",
                 i + 1, level.name.c_str(), r.fps, r.fps / kCapFps, r.cpu_ms, more.c_str());
+        // A floor is no heavy level of its own: it only sets the ones against it.
+        bool floor = false;
+        for (const heavy& other : levels) floor |= other.floor == level.name;
+        if (floor) continue;
         if (r.fps < worst) {
           worst = r.fps;
           worst_level = (int)i;
@@ -776,6 +871,51 @@ void BM_WorstLevel(benchmark::State& state) {
     }
   }
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  // Each level set against a floor that played: its CPU time a frame and fps over the
+  // floor's, and the CPU time it adds; the row is the level with the highest CPU ratio.
+  std::map<std::string, size_t> at;
+  for (size_t i = 0; i < levels.size(); i++) at[levels[i].name] = i;
+  int worst_floored = -1;
+  double worst_floor_ratio = 0;
+  for (size_t i = 0; i < levels.size(); i++) {
+    auto floor = at.find(levels[i].floor);
+    if (floor == at.end() || results[i].refused || results[floor->second].refused) continue;
+    const result& r = results[i];
+    const result& f = results[floor->second];
+    std::string n = "_L" + std::to_string(i);
+    state.counters["floor_L" + std::to_string(i)] = (double)floor->second;
+    state.counters["cpu_ratio" + n] = r.cpu_ms / f.cpu_ms;
+    state.counters["fps_ratio" + n] = r.fps / f.fps;
+    state.counters["over_ms" + n] = r.cpu_ms - f.cpu_ms;
+    if (r.cpu_ms / f.cpu_ms > worst_floor_ratio) {
+      worst_floor_ratio = r.cpu_ms / f.cpu_ms;
+      worst_floored = (int)i;
+    }
+  }
+  if (worst_floored >= 0) {
+    const result& r = results[worst_floored];
+    const result& f = results[at[levels[worst_floored].floor]];
+    state.counters["boxes_level"] = worst_floored;
+    state.counters["boxes_cpu_ms"] = r.cpu_ms;
+    state.counters["boxes_floor_cpu_ms"] = f.cpu_ms;
+    state.counters["boxes_cpu_ratio"] = worst_floor_ratio;
+    state.counters["boxes_cpu_goal"] = 1.25;
+  }
+  // And the level with the lowest fps against its floor's.
+  int slowest = -1;
+  for (size_t i = 0; i < levels.size(); i++) {
+    std::string n = "_L" + std::to_string(i);
+    if (state.counters.count("fps_ratio" + n) &&
+        (slowest < 0 || state.counters["fps_ratio" + n] <
+                            state.counters["fps_ratio_L" + std::to_string(slowest)]))
+      slowest = (int)i;
+  }
+  if (slowest >= 0) {
+    state.counters["boxes_slowest"] = slowest;
+    state.counters["boxes_fps"] = results[slowest].fps;
+    state.counters["boxes_floor_fps"] = results[at[levels[slowest].floor]].fps;
+  }
+  state.counters["cores"] = (double)cores;
   long worst_pairs = -1;
   std::string names;
   for (size_t i = 0; i < levels.size(); i++) {
@@ -789,6 +929,7 @@ void BM_WorstLevel(benchmark::State& state) {
     state.counters["rss_kb" + n] = results[i].rss_growth_kb;
     if (results[i].pairs >= 0) {
       state.counters["pairs" + n] = results[i].pairs;
+      state.counters["square_pairs" + n] = results[i].square_pairs;
       worst_pairs = std::max(worst_pairs, results[i].pairs);
     }
   }

@@ -4,7 +4,8 @@
 # machine it ran on. Each program's full output is kept in build-release/bench-results/.
 # Usage: scripts/bench.sh
 # VELL_BENCH_LEVELS=stairs,crawl-1500/i scripts/bench.sh plays only the heavy levels whose
-# names hold one of those pieces in the worst-level row.
+# names hold one of those pieces in the worst-level row (and the floors they are set
+# against).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" --bench
@@ -24,7 +25,7 @@ mkdir -p "$out"
 # comparisons repeat five times and report the medians.
 run_all() {
   local repeat=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-  for name in game_step frame_draw mixer startup dense_match; do
+  for name in game_step frame_draw mixer startup level_load dense_match; do
     local extra=()
     case $name in game_step|frame_draw|mixer) extra=("${repeat[@]}") ;; esac
     echo "running bench_$name"
@@ -78,12 +79,17 @@ awk '
            sprintf("%+.1f %s", over, unit), r, "<= " goal, met, grow
   }
   /"name":/ { name = $0; sub(/.*"name": "/, "", name); sub(/".*/, "", name) }
+  # The level loads, in the order they ran.
+  /"name":/ && name ~ /^BM_LevelLoad\// && !(name in is_load) { is_load[name] = 1; loads[++nl_load] = name }
   # The worst-level run names its levels in its label, in order, by spaces.
   /"label":/ { l = $0; sub(/.*"label": "/, "", l); sub(/",?[ \t]*$/, "", l); label[name] = l }
   /"(game_us|bare_us|game_ms|bare_ms|ratio|overhead_us|differing_pixels)":/ ||
   /"(cap_fps|bullet_cap|(fps|of_cap|goal)_[0-9]+|share_[a-z]+)":/ ||
   /"(worst_fps|worst_of_cap|worst_level|goal|levels|refused|worst_cpu_ms|cpu_goal_ms)":/ ||
-  /"worst_pairs":/ || /"(fps|cpu_ms|refused|live|rss_kb|pairs)_L[0-9]+":/ {
+  /"worst_pairs":/ || /"(fps|cpu_ms|refused|live|rss_kb|pairs|square_pairs)_L[0-9]+":/ ||
+  /"(floor|cpu_ratio|fps_ratio|over_ms)_L[0-9]+":/ || /"(boxes_[a-z_]+|cores)":/ ||
+  /"(load_ms|floor_ms|over_ms|accepted|sep_entries|visits|reach_visits|reach_seps)":/ ||
+  /"(first_contacts|contacts|built|steps|work)":/ {
     key = $1; gsub(/[":]/, "", key); v = $2; sub(/,/, "", v); value[name, key] = v + 0
   }
   END {
@@ -163,6 +169,41 @@ awk '
       printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", measure,
              "failed", "", "", "", "", "NO", ""
     }
+    # The levels of many moving boxes against the first arena with the same shots, played
+    # as long in the same run: the highest CPU ratio, and the lowest fps beside its floor
+    # (the fps goal is of the cap, as above).
+    if ((w, "boxes_cpu_ratio") in value) {
+      r = value[w, "boxes_cpu_ratio"]
+      printf "| %-45s | %10s | %10s | %10s | %6.3f | %8s | %-3s | %14s |\n",
+             "moving boxes vs level 0, CPU a frame", sprintf("%.2f ms", value[w, "boxes_cpu_ms"]),
+             sprintf("%.2f ms", value[w, "boxes_floor_cpu_ms"]),
+             sprintf("%+.2f ms", value[w, "boxes_cpu_ms"] - value[w, "boxes_floor_cpu_ms"]), r,
+             "<= " value[w, "boxes_cpu_goal"], (r <= value[w, "boxes_cpu_goal"]) ? "yes" : "NO", ""
+    }
+    if ((w, "boxes_fps") in value) {
+      of_cap = value[w, "boxes_fps"] / value[w, "cap_fps"]
+      printf "| %-45s | %10s | %10s | %10s | %6.3f | %8s | %-3s | %14s |\n",
+             "moving boxes vs level 0, fps (goal of cap)", sprintf("%.1f fps", value[w, "boxes_fps"]),
+             sprintf("%.1f fps", value[w, "boxes_floor_fps"]), "",
+             value[w, "boxes_fps"] / value[w, "boxes_floor_fps"], sprintf(">= %.2f", value[w, "goal"]),
+             (of_cap >= value[w, "goal"]) ? "yes" : "NO", sprintf("%.3f of cap", of_cap)
+    }
+    # Each load against that of level 0, timed in turns with it: no goal of its own.
+    for (i = 1; i <= nl_load; i++) {
+      k = loads[i]
+      n = k; sub(/^BM_LevelLoad\//, "", n); sub(/\/iterations:.*/, "", n)
+      if (!((k, "load_ms") in value)) {
+        printf "| %-45s | %10s | %10s | %10s | %6s | %8s | %-3s | %14s |\n", "level load, " n,
+               "failed", "", "", "", "", "NO", ""
+        continue
+      }
+      printf "| %-45s | %10s | %10s | %10s | %6.1f | %8s | %-3s | %14s |\n", "level load, " n,
+             sprintf("%.1f ms", value[k, "load_ms"]), sprintf("%.2f ms", value[k, "floor_ms"]),
+             sprintf("%+.1f ms", value[k, "over_ms"]), value[k, "ratio"], "", "", ""
+    }
+    if ((w, "cpu_goal_ms") in value)
+      printf "\nThe CPU goal of %g ms a frame is the loop'"'"'s frame period, on this machine: %d cores, %s\n",
+             value[w, "cpu_goal_ms"], value[w, "cores"], machine
     nl = split(label[w], names, " ")
     if ((w, "worst_level") in value && value[w, "worst_level"] >= 0)
       printf "\nWorst accepted level: number %d of the %d heavy levels%s (%d refused)\n",
@@ -178,8 +219,24 @@ awk '
                value[w, "cpu_ms_L" i], value[w, "rss_kb_L" i],
                ((w, "live_L" i) in value) ? sprintf(", %d live squares at most",
                                                     value[w, "live_L" i]) : "",
-               ((w, "pairs_L" i) in value) ? sprintf(", %d pairs in contact a step solved at most",
-                                                     value[w, "pairs_L" i]) : ""
+               ((w, "pairs_L" i) in value) ? sprintf(", %d pairs in contact a step solved at most" \
+                                                             " (%d holding a square)",
+                                                     value[w, "pairs_L" i],
+                                                     value[w, "square_pairs_L" i]) : ""
+      if ((w, "cpu_ratio_L" i) in value)
+        printf "     against %s: %.3f of its CPU a frame (%+.2f ms), %.3f of its fps\n",
+               names[value[w, "floor_L" i] + 1], value[w, "cpu_ratio_L" i],
+               value[w, "over_ms_L" i], value[w, "fps_ratio_L" i]
+    }
+    if (nl_load) print "\nLevel loads (load_svg, median of 7 in turns with level 0), what the rules read:"
+    for (i = 1; i <= nl_load; i++) {
+      k = loads[i]
+      if (!((k, "load_ms") in value)) continue
+      printf "  %s\n     sep_entries %d, visits %d, reach_visits %d, reach_seps %d, " \
+             "first_contacts %d, contacts %d, built %d, steps %d, work %d\n", label[k],
+             value[k, "sep_entries"], value[k, "visits"], value[k, "reach_visits"],
+             value[k, "reach_seps"], value[k, "first_contacts"], value[k, "contacts"],
+             value[k, "built"], value[k, "steps"], value[k, "work"]
     }
     if ((w, "worst_pairs") in value)
       printf "Most pairs in contact any physics step solved, in the levels played long: %d\n",
@@ -191,5 +248,5 @@ awk '
              100 * value[k, "share_ours"], 100 * value[k, "share_kernel"],
              100 * value[k, "share_libc"], 100 * value[k, "share_other"]
   }
-' "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" "$out/startup.json" \
-  "$out/dense_match.json"
+' machine="$cpu" "$out/game_step.json" "$out/frame_draw.json" "$out/mixer.json" \
+  "$out/startup.json" "$out/level_load.json" "$out/dense_match.json"
