@@ -441,13 +441,16 @@ std::vector<heavy> heavy_levels() {
     if (k != 0 && k != 56) herded += rect(1400 + 100 * (k % 8), 100 * (k / 8), 100, 100, slider);
   std::string jammed;
   for (int k = 0; k < 62; k++) jammed += rect(300 + 580 * (k % 21), 120 * (k / 21), 560, 560, slider);
-  // 254 sliders of 12 x 12 on a grid over the first arena, 64 x 56 px a cell, clear of the
-  // players and the spawn: with the two players, the most moving boxes a level may build.
+  // As many sliders as a level may build beside its two players, in each form below.
+  const int most = level_max_moving - 2;
+  const std::string n_most = std::to_string(most);
+  // Sliders of 12 x 12 on a grid over the first arena, 64 x 56 px a cell, clear of the
+  // players and the spawn.
   std::string apart;
   auto clear = [](double x, double y, double x0, double y0, double w, double h) {
     return x + 12 + 8 <= x0 || x >= x0 + w + 8 || y + 12 + 8 <= y0 || y >= y0 + h + 8;
   };
-  for (int k = 0, n = 0; k < 20 * 14 && n < level_max_moving - 2; k++) {
+  for (int k = 0, n = 0; k < 20 * 14 && n < most; k++) {
     double x = 20 + 64 * (k % 20), y = 20 + 56 * (k / 20);
     if (clear(x, y, 100, 340, 30, 120) && clear(x, y, 1150, 340, 30, 120) &&
         clear(x, y, 630, 390, 20, 20)) {
@@ -455,25 +458,26 @@ std::vector<heavy> heavy_levels() {
       n++;
     }
   }
-  // 250 sliders of 8 px in ten rows of 25, 20 px apart, five above the spawn and five below,
-  // between two players as wide as the drawing who herd them up and down.
+  // Sliders of 8 px in rows of 25, 20 px apart, five rows above the spawn and the rest
+  // below, between two players as wide as the drawing who herd them up and down.
   std::string rows;
-  for (int k = 0; k < 250; k++) {
+  for (int k = 0; k < most; k++) {
     int r = k / 25;
     rows += rect(60 + 48 * (k % 25), (r < 5 ? 200 : 500) + 20 * (r % 5), 8, 8, slider);
   }
-  // 250 sliders of 6 px, 2 px apart across each player's lane and 9 px down it, in 16 rows
-  // above the player and 16 below: 125 in each lane, which its player sweeps.
+  // Sliders of 6 px, 2 px apart across each player's lane and 9 px down it, four to a row,
+  // in up to 16 rows above the player and the rest below: half in each lane, which its
+  // player sweeps.
   std::string lanes;
-  for (int k = 0; k < 250; k++) {
-    int lane = k / 125, i = k % 125, row = i / 4;
+  for (int k = 0; k < most; k++) {
+    int lane = k / (most / 2), i = k % (most / 2), row = i / 4;
     double x = (lane ? 1150 : 100) + 8 * (i % 4);
     lanes += rect(x, row < 16 ? 190 + 9 * row : 470 + 9 * (row - 16), 6, 6, slider);
   }
-  // 250 sliders of 12 x 12 in one block of 25 x 10, 1 px apart, above the spawn: the squares
-  // stir it.
+  // Sliders of 12 x 12 in one block 25 wide, 1 px apart, above the spawn: the squares stir
+  // it.
   std::string block;
-  for (int k = 0; k < 250; k++)
+  for (int k = 0; k < most; k++)
     block += rect(478 + 13 * (k % 25), 230 + 13 * (k / 25), 12, 12, slider);
   std::vector<heavy> out;
   for (bool immortal : {false, true}) {
@@ -502,15 +506,15 @@ std::vector<heavy> heavy_levels() {
       add(name, w, h, "", rects, 10, 15);
       out.back().floor = floor;
     };
-    add_boxes("sliders-254-apart", 1280, 800, narrow + apart + rect(630, 390, 20, 20));
-    add_boxes("thin-sliders-250-lane", 1280, 800,
+    add_boxes("sliders-" + n_most + "-apart", 1280, 800, narrow + apart + rect(630, 390, 20, 20));
+    add_boxes("thin-sliders-" + n_most + "-lane", 1280, 800,
               rect(100, 400, 30, 120, p0) + rect(1150, 340, 30, 120, p1) +
-                  copies(250, 100, 50, 30, 0.3, 0.6, slider) + rect(630, 390, 20, 20));
-    add_boxes("wide-players-herd-250", 1280, 800,
+                  copies(most, 100, 50, 30, 0.3, 0.6, slider) + rect(630, 390, 20, 20));
+    add_boxes("wide-players-herd-" + n_most, 1280, 800,
               rect(40, 20, 1200, 20, p0) + rect(40, 760, 1200, 20, p1) + rows +
                   rect(630, 390, 20, 20));
-    add_boxes("lanes-250-6px", 1280, 800, narrow + lanes + rect(630, 390, 20, 20));
-    add_boxes("block-250-gap-1", 1280, 800, narrow + block + rect(630, 390, 20, 20));
+    add_boxes("lanes-" + n_most + "-6px", 1280, 800, narrow + lanes + rect(630, 390, 20, 20));
+    add_boxes("block-" + n_most + "-gap-1", 1280, 800, narrow + block + rect(630, 390, 20, 20));
     add_boxes("seps-500-pile-45", 1280, 800,
               narrow + copies(500, 1145, 250, 40, 30, 0, sep) +
                   copies(45, 110, 200, 10, 10, 0, slider) + rect(630, 390, 20, 20));

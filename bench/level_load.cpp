@@ -76,7 +76,7 @@ std::vector<level_file> level_files() {
   };
   // Thin sliders across the long drawing, all on one line: 4094 of them with the two
   // players fill the rectangles a level may hold.
-  for (int n : {4094, 250})
+  for (int n : {4094, 150})
     out.push_back({"thin-" + std::to_string(n) + "-line",
                    drawing(W, H, "", flat + copies(n, 0, 400, W, 0.01, 0, slider) +
                                          rect(6390, 100, 20, 20))});

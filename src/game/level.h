@@ -62,10 +62,10 @@ const double level_max_ratio = 16;
 // The most moving boxes (players and sliders) a level may build. Each costs every frame
 // whatever it does: its integration and its cells in the broad phase at three physics
 // steps, and its quad drawn; herded into a pile, or with squares jammed among them, their
-// pairs too. Measured in play against the first arena with the same squares, 250 sliders
-// drawn apart cost 4.7 us each a frame, 250 thin ones packed in a player's lane with
-// squares among them 11 us: so many as this keep the worst of them near a fifth of that
-// arena's frame, and every drawing of a hundred and fifty boxes or so plays.
+// pairs too. Measured in play against the first arena with as many squares, 250 sliders
+// drawn apart or packed in a player's lane cost 1.8 to 2.5 us each a frame: so many as this
+// stay within a fifth of that arena's frame with mortal squares (2.5 ms), and every
+// drawing of a hundred and fifty boxes or so plays.
 const int level_max_moving = 160;
 // A level's boxes are built as drawn, with the walls and no squares, in a world of their
 // own and left to settle for up to this many game steps (three physics steps each) with
