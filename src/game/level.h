@@ -62,9 +62,9 @@ const double level_max_ratio = 16;
 // The most moving boxes (players and sliders) a level may build. Each costs every frame
 // whatever it does: its integration and its cells in the broad phase at three physics
 // steps, and its quad drawn; herded into a pile, or with squares jammed among them, their
-// pairs too. Measured in play against the first arena with as many squares, 250 sliders
-// drawn apart or packed in a player's lane cost 1.8 to 2.5 us each a frame: so many as this
-// stay within a fifth of that arena's frame with mortal squares (2.5 ms), and every
+// pairs too. Measured in play, herded by the players with squares among them, against
+// the first arena with as many squares: 250 sliders took its frame 1.05 to 1.29 times,
+// past the goal of 1.25 on a busy machine; 158 took it 1.12 to 1.25. Every
 // drawing of a hundred and fifty boxes or so plays.
 const int level_max_moving = 160;
 // A level's boxes are built as drawn, with the walls and no squares, in a world of their
