@@ -64,8 +64,8 @@ const double level_max_ratio = 16;
 // steps, and its quad drawn; herded into a pile, or with squares jammed among them, their
 // pairs too. Measured in play, herded by the players with squares among them, against
 // the first arena with as many squares: 250 sliders took its frame 1.05 to 1.29 times,
-// past the goal of 1.25 on a busy machine; 158 took it 1.12 to 1.25. Every
-// drawing of a hundred and fifty boxes or so plays.
+// past the goal of 1.25 on a busy machine; 158 took it 1.12 to 1.25. Every drawing of a
+// hundred and fifty boxes or so plays.
 const int level_max_moving = 160;
 // A level's boxes are built as drawn, with the walls and no squares, in a world of their
 // own and left to settle for up to this many game steps (three physics steps each) with
